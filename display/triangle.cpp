@@ -1,0 +1,83 @@
+// Opens the "Orvalen" window through GLFW and redraws the triangle with
+// fixed-function, immediate-mode OpenGL until the window is closed.
+#include "triangle.hpp"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+
+namespace {
+
+constexpr int windowWidth = 480;
+constexpr int windowHeight = 320;
+
+// With IEEE floats, narrowing a double that is out of float range rounds to an
+// infinity rather than being undefined, so any coordinate may reach glVertex3f.
+static_assert(std::numeric_limits<float>::is_iec559, "coordinates are narrowed as IEEE floats");
+
+// Scales the viewport with the framebuffer so that the picture keeps its first size
+// in screen units. On a scaled output (Wayland, Retina) the framebuffer has more
+// pixels than the window has screen units, or gains them only after the context was
+// first made current, and GL's initial viewport would then cover just a corner of
+// it. On an unscaled display the ratio is 1, so the viewport stays 480 by 320, also
+// when the window is resized. A minimised window reports zero sizes: skip those.
+void keepViewport(GLFWwindow *window, int framebufferWidth, int framebufferHeight)
+{
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    if (width <= 0 || height <= 0 || framebufferWidth <= 0 || framebufferHeight <= 0)
+        return;
+    const long long scaledWidth = 1LL * windowWidth * framebufferWidth / width;
+    const long long scaledHeight = 1LL * windowHeight * framebufferHeight / height;
+    glViewport(0, 0, static_cast<GLsizei>(std::min<long long>(scaledWidth, INT_MAX)),
+               static_cast<GLsizei>(std::min<long long>(scaledHeight, INT_MAX)));
+}
+
+// Draws one frame: black, then the triangle, each corner taking the colour set
+// just before it; GL's default smooth shading blends them across the face.
+void drawFrame(double x1, double y1, double x2, double y2, double x3, double y3)
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_TRIANGLES);
+    glColor3f(1.0F, 0.0F, 0.0F);
+    glVertex3f(static_cast<GLfloat>(x1), static_cast<GLfloat>(y1), 0.0F);
+    glColor3f(0.0F, 1.0F, 0.0F);
+    glVertex3f(static_cast<GLfloat>(x2), static_cast<GLfloat>(y2), 0.0F);
+    glColor3f(0.0F, 0.0F, 1.0F);
+    glVertex3f(static_cast<GLfloat>(x3), static_cast<GLfloat>(y3), 0.0F);
+    glEnd();
+    glFlush();
+}
+
+} // namespace
+
+int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3)
+{
+    if (glfwInit() == GLFW_FALSE)
+        return -1;
+
+    GLFWwindow *window = glfwCreateWindow(windowWidth, windowHeight, "Orvalen", nullptr, nullptr);
+    if (window == nullptr) {
+        glfwTerminate();
+        return -1;
+    }
+
+    glfwSetFramebufferSizeCallback(window, keepViewport);
+    glfwMakeContextCurrent(window);
+    // An opaque black: GL's initial clear colour has alpha 0, which compositors
+    // that use the window's alpha (Wayland's) show as transparent.
+    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+
+    // Polls rather than waits, so the loop redraws at the pace of the buffer swap.
+    while (glfwWindowShouldClose(window) == GLFW_FALSE) {
+        drawFrame(x1, y1, x2, y2, x3, y3);
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+    }
+
+    glfwTerminate();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Installs everything that building and testing Orvalen need, from the compiler up.
+# On Debian and Ubuntu it installs what is missing through apt-get; elsewhere it
+# names the packages to install and leaves the system alone.
+set -eu
+
+# Build: compilers, CMake, GLFW and OpenGL. Tests: GoogleTest, Xlib for the window
+# probe, a private X server with Mesa's software renderer, and a window manager.
+debian_packages="
+    cmake make g++ clang pkg-config
+    libglfw3 libglfw3-dev libgl-dev libgl1-mesa-dri
+    libgtest-dev libx11-dev libpng-dev
+    xvfb openbox wmctrl
+"
+
+# Prints the Debian packages of the list that are not installed yet.
+missing_debian_packages() {
+    for package in $debian_packages; do
+        status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+        [ "$status" = "install ok installed" ] || printf '%s\n' "$package"
+    done
+}
+
+# Runs a command as root, through sudo when this is not root already.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+if command -v dpkg-query >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1; then
+    missing=$(missing_debian_packages)
+    [ -z "$missing" ] && exit 0
+    echo "install-deps: installing" $missing >&2
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
+    # shellcheck disable=SC2086 # one word per package
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >&2
+    exit 0
+fi
+
+cat >&2 <<'LIST'
+install-deps: this is not a Debian-based system; install these packages yourself:
+  Fedora:         dnf install cmake gcc-c++ clang glfw-devel mesa-libGL-devel gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb mesa-dri-drivers openbox wmctrl
+  Arch:           pacman -S cmake gcc clang glfw mesa gtest libx11 libpng xorg-server-xvfb openbox wmctrl
+  macOS (brew):   brew install cmake glfw googletest   (the window tests need an X server and are Linux-only)
+LIST

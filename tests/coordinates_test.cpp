@@ -1,0 +1,61 @@
+// The command line's number reading, checked without a display.
+#include "coordinates.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <limits>
+
+namespace {
+
+struct Reading {
+    const char *text;
+    double value;
+};
+
+// Shows a case as its text, with tabs and newlines spelled out, in test names.
+void PrintTo(const Reading &reading, std::ostream *out)
+{
+    *out << '"';
+    for (const char *c = reading.text; *c != '\0'; ++c)
+        *out << (*c == '\t' ? "\\t" : *c == '\n' ? "\\n" : std::string(1, *c));
+    *out << '"';
+}
+
+// Whether two doubles are the same to the bit (so -0.0 differs from 0.0).
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+const double infinity = std::numeric_limits<double>::infinity();
+
+class CoordinateReading : public testing::TestWithParam<Reading> {};
+
+TEST_P(CoordinateReading, ReadsTheLeadingNumber)
+{
+    const Reading reading = GetParam();
+    const double value = toCoordinate(reading.text);
+    EXPECT_TRUE(sameBits(value, reading.value)) << '"' << reading.text << "\" read as " << value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CoordinateReading,
+                         testing::Values(Reading{"0.5", 0.5}, Reading{"-0.5", -0.5}, Reading{"+.25", 0.25},
+                                         Reading{" -0.75", -0.75}, Reading{"\t\n 1", 1.0},
+                                         Reading{"0.5xyz", 0.5}, Reading{"1e-1", 0.1}, Reading{"2E+1", 20.0},
+                                         Reading{"abc", 0.0}, Reading{"", 0.0}, Reading{"--help", 0.0},
+                                         Reading{"0,5", 0.0}, Reading{"-0", -0.0}, Reading{"0x10", 16.0},
+                                         Reading{"1e400", infinity}, Reading{"-1e400", -infinity},
+                                         Reading{"1e-400", 0.0}, Reading{"inf", infinity},
+                                         Reading{"-Infinity", -infinity}));
+
+TEST(CoordinateReading, ReadsNotANumberAsNaN) { EXPECT_TRUE(std::isnan(toCoordinate("nan"))); }
+
+TEST(CoordinateReading, TakesTheSixTextsInOrder)
+{
+    const char *const texts[] = {"1", "-2", "3.5", "x", "5e0", " 6"};
+    const Coordinates expected{1.0, -2.0, 3.5, 0.0, 5.0, 6.0};
+    EXPECT_EQ(toCoordinates(texts), expected);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// The expected picture, computed the way GL rasterises a smooth-shaded triangle:
+// corners narrowed to float, mapped through the viewport, colours blended with
+// barycentric weights at pixel centres.
+#include "picture.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace testsupport {
+
+namespace {
+
+// Pixels whose centre lies within this many pixels of a triangle edge are not
+// called either way: rasterisation rules and rounding decide them.
+constexpr double edgeMargin = 1.5;
+
+struct Point {
+    double x;
+    double y;
+};
+
+// The 2D cross product of (b - a) and (c - a): twice the signed area of a, b, c.
+double cross(Point a, Point b, Point c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+
+// The distance from a to b.
+double length(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// One corner in GL window coordinates, after the narrowing to float that glVertex3f does.
+Point toWindow(double x, double y, Viewport viewport)
+{
+    const double fx = static_cast<float>(x);
+    const double fy = static_cast<float>(y);
+    return {viewport.x + (fx + 1.0) / 2.0 * viewport.width, viewport.y + (fy + 1.0) / 2.0 * viewport.height};
+}
+
+// Formats one pixel for a failure message.
+std::string describe(Rgba c)
+{
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a) + ")";
+}
+
+// True when every channel of a is within tolerance of b.
+bool near(Rgba a, Rgba b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+} // namespace
+
+Rgba pixelAt(const Image &image, int x, int y)
+{
+    return image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                        static_cast<std::size_t>(x)];
+}
+
+std::optional<Rgba> expectedColour(Corners corners, Viewport viewport, int windowHeight, int x, int y)
+{
+    const Point p{x + 0.5, windowHeight - y - 0.5};
+    const Rgba black{0, 0, 0, 255};
+    if (p.x < viewport.x || p.x > viewport.x + viewport.width || p.y < viewport.y ||
+        p.y > viewport.y + viewport.height)
+        return black;
+
+    const Point a = toWindow(corners[0], corners[1], viewport);
+    const Point b = toWindow(corners[2], corners[3], viewport);
+    const Point c = toWindow(corners[4], corners[5], viewport);
+    const double area = cross(a, b, c);
+    if (std::abs(area) < 1e-9)
+        return black; // a triangle of no area covers no pixel
+
+    // Barycentric weights of p, and its signed distance from each edge, positive inside.
+    const double wa = cross(p, b, c) / area;
+    const double wb = cross(a, p, c) / area;
+    const double wc = cross(a, b, p) / area;
+    const double da = wa * std::abs(area) / length(b, c);
+    const double db = wb * std::abs(area) / length(a, c);
+    const double dc = wc * std::abs(area) / length(a, b);
+    const double nearest = std::fmin(da, std::fmin(db, dc));
+    if (nearest <= -edgeMargin)
+        return black;
+    if (nearest < edgeMargin)
+        return std::nullopt;
+    const auto channel = [](double w) { return static_cast<int>(std::lround(w * 255.0)); };
+    return Rgba{channel(wa), channel(wb), channel(wc), 255};
+}
+
+Comparison compareWithTriangle(const Image &image, Corners corners, Viewport viewport, int tolerance)
+{
+    Comparison result;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::optional<Rgba> want = expectedColour(corners, viewport, image.height, x, y);
+            if (!want)
+                continue;
+            const bool inside = want->r + want->g + want->b > 0; // blended colours are never black
+            ++(inside ? result.inside : result.outside);
+            const Rgba got = pixelAt(image, x, y);
+            if (near(got, *want, tolerance))
+                continue;
+            if (++result.mismatches <= 5)
+                result.examples += " at (" + std::to_string(x) + "," + std::to_string(y) + ") got " +
+                                   describe(got) + " want " + describe(*want) + ";";
+        }
+    }
+    return result;
+}
+
+bool isAllBlack(const Image &image, int tolerance)
+{
+    const Rgba black{0, 0, 0, 255};
+    for (const Rgba &p : image.pixels)
+        if (!near(p, black, tolerance))
+            return false;
+    return true;
+}
+
+} // namespace testsupport

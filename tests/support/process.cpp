@@ -1,0 +1,185 @@
+// Process handling for the tests, on POSIX spawn and waitpid.
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+extern char **environ;
+
+namespace testsupport {
+
+namespace {
+
+// An unlinked temporary file for one output stream of a child.
+int makeOutputFile()
+{
+    char path[] = "/tmp/orvalen-test-output-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    unlink(path);
+    return fd;
+}
+
+// Reads a whole file from its start.
+std::string readAll(int fd)
+{
+    std::string text;
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    for (off_t offset = 0;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        offset += n;
+    }
+    return text;
+}
+
+// Decodes a waitpid status.
+Ending toEnding(int status)
+{
+    if (WIFEXITED(status))
+        return {true, WEXITSTATUS(status)};
+    return {false, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+}
+
+} // namespace
+
+std::vector<std::string> environmentWith(std::vector<std::string> set, std::vector<std::string> removed)
+{
+    std::vector<std::string> env;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        const std::string item = *entry;
+        const std::string name = item.substr(0, item.find('='));
+        bool drop = false;
+        for (const std::string &r : removed)
+            drop = drop || r == name;
+        for (const std::string &s : set)
+            drop = drop || s.substr(0, s.find('=')) == name;
+        if (!drop)
+            env.push_back(item);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
+
+Child spawn(std::vector<std::string> argv, std::vector<std::string> env, std::vector<int> extraFds)
+{
+    Child child;
+    child.outFd = makeOutputFile();
+    child.errFd = makeOutputFile();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, child.outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, child.errFd, 2);
+    // The extra descriptors lose close-on-exec for the moment of the spawn only.
+    for (const int fd : extraFds) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+    }
+
+    std::vector<char *> args;
+    for (std::string &a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const int error = posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    for (const int fd : extraFds) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+    if (error != 0) {
+        close(child.outFd);
+        close(child.errFd);
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
+    }
+    return child;
+}
+
+std::optional<Ending> waitFor(Child &child, milliseconds timeout)
+{
+    if (child.pid <= 0)
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(child.pid, &status, WNOHANG);
+        if (done == child.pid) {
+            child.pid = -1;
+            return toEnding(status);
+        }
+        if (done < 0 && errno != EINTR)
+            return std::nullopt;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+}
+
+bool isRunning(const Child &child)
+{
+    if (child.pid <= 0)
+        return false;
+    siginfo_t info{};
+    // WNOWAIT leaves a finished child to be reaped by waitFor.
+    if (waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    return info.si_pid == 0;
+}
+
+void stop(Child &child)
+{
+    if (child.pid > 0) {
+        kill(child.pid, SIGTERM);
+        if (!waitFor(child, milliseconds(2000))) {
+            kill(child.pid, SIGKILL);
+            waitFor(child, milliseconds(5000));
+        }
+    }
+    for (int *fd : {&child.outFd, &child.errFd}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+}
+
+std::string readOut(const Child &child) { return readAll(child.outFd); }
+
+std::string readErr(const Child &child) { return readAll(child.errFd); }
+
+RunResult run(std::vector<std::string> argv, std::vector<std::string> env, milliseconds timeout)
+{
+    Process process(spawn(std::move(argv), std::move(env)));
+    RunResult result;
+    const std::optional<Ending> ending = waitFor(process.child, timeout);
+    result.timedOut = !ending;
+    if (ending)
+        result.ending = *ending;
+    result.out = readOut(process.child);
+    result.err = readErr(process.child);
+    return result;
+}
+
+} // namespace testsupport

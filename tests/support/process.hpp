@@ -1,0 +1,68 @@
+// Runs other programs for the tests: started with a chosen environment, output
+// captured, waited for with a timeout, and always ended by their process id.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+using std::chrono::milliseconds;
+
+// A started program. Ending it is the owner's duty: see Process below.
+struct Child {
+    pid_t pid = -1;
+    int outFd = -1; // its standard output, kept in an unlinked file
+    int errFd = -1; // its standard error, likewise
+};
+
+// How a program ended: its exit status, or the signal that ended it.
+struct Ending {
+    bool exited = false;
+    int status = 0; // exit status when exited, else the signal number
+};
+
+// A finished run: how it ended and what it wrote.
+struct RunResult {
+    bool timedOut = false;
+    Ending ending;
+    std::string out;
+    std::string err;
+};
+
+// The current environment with the given names removed and NAME=value pairs set.
+std::vector<std::string> environmentWith(std::vector<std::string> set, std::vector<std::string> removed);
+
+// Starts argv[0] (found on PATH) with argv and env; extraFds stay open in the child.
+Child spawn(std::vector<std::string> argv, std::vector<std::string> env, std::vector<int> extraFds = {});
+
+// Waits up to timeout for the child to end; nothing when it is still running.
+std::optional<Ending> waitFor(Child &child, milliseconds timeout);
+
+// Reports whether the child is still running, without reaping it.
+bool isRunning(const Child &child);
+
+// Ends the child by its id: SIGTERM, then SIGKILL after a grace period, and reaps it.
+void stop(Child &child);
+
+// Everything the child wrote to standard output, or standard error.
+std::string readOut(const Child &child);
+std::string readErr(const Child &child);
+
+// Runs a program to its end, ending it by its id when it outlives timeout.
+RunResult run(std::vector<std::string> argv, std::vector<std::string> env, milliseconds timeout);
+
+// Owns a child: ends it by its id when it goes out of scope, whatever a test did.
+struct Process {
+    Child child;
+    explicit Process(Child started) : child(started) {}
+    Process(const Process &) = delete;
+    Process &operator=(const Process &) = delete;
+    ~Process() { stop(child); }
+};
+
+} // namespace testsupport

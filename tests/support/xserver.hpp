@@ -1,0 +1,26 @@
+// A private X server for one test: an Xvfb of its own, never the user's display.
+#pragma once
+
+#include "process.hpp"
+
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+// A running Xvfb and the display name to reach it by (":N").
+struct XServer {
+    std::unique_ptr<Process> process;
+    std::string display;
+};
+
+// Starts an Xvfb with one 24-bit screen of the given size and waits until it
+// accepts clients. Xvfb picks a free display number itself (-displayfd), so tests
+// can run side by side.
+XServer startXServer(int width = 1024, int height = 768);
+
+// The environment for a program on that server: DISPLAY set, and Wayland hidden,
+// so that a GLFW that prefers Wayland still opens its window on X11.
+std::vector<std::string> x11Environment(const XServer &server);
+
+} // namespace testsupport

@@ -1,0 +1,236 @@
+// The triangle in real windows: each test starts its own X server, runs orvalen
+// on it, reads the window's pixels back and closes it as a window manager does.
+#include "picture.hpp"
+#include "process.hpp"
+#include "window_probe.hpp"
+#include "xserver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr milliseconds startTimeout(15000);
+constexpr milliseconds pictureTimeout(10000);
+constexpr milliseconds closeTimeout(10000);
+constexpr int tolerance = 6;
+const Viewport firstViewport{0, 0, 480, 320};
+
+// The command line for the given corners, each written as its own argument.
+std::vector<std::string> commandFor(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), ORVALEN_BINARY);
+    return arguments;
+}
+
+// Starts orvalen on the server with the given arguments.
+Child startOrvalen(const XServer &server, std::vector<std::string> arguments)
+{
+    return spawn(commandFor(std::move(arguments)), x11Environment(server));
+}
+
+// Finds the Orvalen window, failing the test when it does not appear.
+WindowId orvalenWindow(Display *display, const Child &child)
+{
+    const std::optional<WindowId> window = waitForWindow(display, "Orvalen", startTimeout);
+    EXPECT_TRUE(window.has_value()) << "no window titled Orvalen; stderr: " << readErr(child);
+    return window.value_or(0U);
+}
+
+// Waits for the window to show the triangle and checks every pixel that can be called.
+void expectTriangle(Display *display, WindowId window, Corners corners, Viewport viewport)
+{
+    const Image image = captureUntil(display, window, pictureTimeout, [&](const Image &shot) {
+        return compareWithTriangle(shot, corners, viewport, tolerance).mismatches == 0;
+    });
+    const Comparison result = compareWithTriangle(image, corners, viewport, tolerance);
+    EXPECT_GT(result.inside, 0) << "no pixel of the triangle was compared";
+    EXPECT_GT(result.outside, 0) << "no pixel of the background was compared";
+    EXPECT_EQ(result.mismatches, 0) << result.examples;
+}
+
+// Paints the window grey and waits for the program's next frames to make it all
+// black again: black alone could be a window that was never drawn.
+void expectAllBlack(Display *display, WindowId window)
+{
+    fillWindow(display, window, Rgba{128, 128, 128, 255});
+    const Image image = captureUntil(display, window, pictureTimeout,
+                                     [](const Image &shot) { return isAllBlack(shot, 0); });
+    EXPECT_FALSE(image.pixels.empty());
+    EXPECT_TRUE(isAllBlack(image, 0));
+}
+
+// Waits for the program to end and expects status 0 with nothing written.
+void expectCleanExit(Child &child)
+{
+    const std::optional<Ending> ending = waitFor(child, closeTimeout);
+    ASSERT_TRUE(ending.has_value()) << "still running after the window was closed";
+    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
+    EXPECT_EQ(ending->status, 0);
+    EXPECT_EQ(readOut(child), "");
+    EXPECT_EQ(readErr(child), "");
+}
+
+// Converts the texts the way a reader would, for the expected picture.
+Corners cornersOf(const std::vector<std::string> &arguments)
+{
+    Corners corners{};
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        corners[i] = std::stod(arguments[i]);
+    return corners;
+}
+
+struct TriangleCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    Corners corners; // what the arguments mean
+};
+
+// Shows a case by its name in test listings.
+void PrintTo(const TriangleCase &c, std::ostream *out) { *out << c.name; }
+
+class TriangleWindow : public testing::TestWithParam<TriangleCase> {};
+
+TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
+{
+    const TriangleCase c = GetParam();
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    Process orvalen(startOrvalen(server, c.arguments));
+
+    const WindowId window = orvalenWindow(x.get(), orvalen.child);
+    ASSERT_NE(window, 0U);
+    const Size size = windowSize(x.get(), window);
+    EXPECT_EQ(size.width, 480);
+    EXPECT_EQ(size.height, 320);
+    expectTriangle(x.get(), window, c.corners, firstViewport);
+
+    requestClose(x.get(), window);
+    expectCleanExit(orvalen.child);
+}
+
+// Builds a case whose arguments are plain numbers.
+TriangleCase numeric(std::string name, std::vector<std::string> arguments)
+{
+    const Corners corners = cornersOf(arguments);
+    return {std::move(name), std::move(arguments), corners};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, TriangleWindow,
+    testing::Values(numeric("CounterClockwise", {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}),
+                    numeric("Clockwise", {"-0.5", "-0.5", "0", "0.5", "0.5", "-0.5"}),
+                    numeric("BeyondTheEdges", {"-1.6", "-1.4", "1.8", "-0.2", "-0.3", "1.5"}),
+                    numeric("Offset", {"0.1", "0.9", "-0.9", "-0.8", "0.95", "-0.1"}),
+                    // Lenient reading end to end: an option, a leading space, trailing
+                    // text, an exponent, an empty argument and a decimal comma.
+                    TriangleCase{"LenientText",
+                                 {"--help", " -0.75", "0.5xyz", "1e-1", "", "0,5"},
+                                 {0.0, -0.75, 0.5, 0.1, 0.0, 0.0}}),
+    [](const testing::TestParamInfo<TriangleCase> &info) { return info.param.name; });
+
+class DegenerateTriangle : public testing::TestWithParam<TriangleCase> {};
+
+TEST_P(DegenerateTriangle, ShowsOnlyBlackAndStaysOpen)
+{
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    Process orvalen(startOrvalen(server, GetParam().arguments));
+
+    const WindowId window = orvalenWindow(x.get(), orvalen.child);
+    ASSERT_NE(window, 0U);
+    expectAllBlack(x.get(), window);
+    std::this_thread::sleep_for(milliseconds(1000));
+    EXPECT_TRUE(isRunning(orvalen.child));
+    EXPECT_TRUE(windowExists(x.get(), window));
+    expectAllBlack(x.get(), window); // still drawing, a second later
+
+    requestClose(x.get(), window);
+    expectCleanExit(orvalen.child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, DegenerateTriangle,
+                         testing::Values(numeric("EqualCorners", {"0.2", "0.2", "0.2", "0.2", "0.2", "0.2"}),
+                                         numeric("Collinear", {"-0.5", "-0.5", "0", "0", "0.5", "0.5"})),
+                         [](const testing::TestParamInfo<TriangleCase> &info) { return info.param.name; });
+
+class NonFiniteCorners : public testing::TestWithParam<TriangleCase> {};
+
+// Infinities and NaN reach GL as they are; whatever GL makes of them, the program
+// must neither crash nor hang.
+TEST_P(NonFiniteCorners, OpenTheWindowAndCloseCleanly)
+{
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    Process orvalen(startOrvalen(server, GetParam().arguments));
+
+    const WindowId window = orvalenWindow(x.get(), orvalen.child);
+    ASSERT_NE(window, 0U);
+    std::this_thread::sleep_for(milliseconds(1000));
+    EXPECT_TRUE(isRunning(orvalen.child));
+    EXPECT_EQ(windowSize(x.get(), window).width, 480);
+
+    requestClose(x.get(), window);
+    expectCleanExit(orvalen.child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, NonFiniteCorners,
+                         testing::Values(TriangleCase{"Overflow", {"1e400", "-1e400", "0", "0.5", "-0.5", "0"}, {}},
+                                         TriangleCase{"Infinities", {"inf", "-inf", "-inf", "inf", "0", "0"}, {}},
+                                         TriangleCase{"NaN", {"nan", "0", "0.5", "nan", "-0.5", "-0.5"}, {}}),
+                         [](const testing::TestParamInfo<TriangleCase> &info) { return info.param.name; });
+
+// A resized window keeps the first picture, 480 by 320 at the lower left.
+TEST(ResizedWindow, KeepsTheFirstViewport)
+{
+    const std::vector<std::string> arguments{"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"};
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    Process orvalen(startOrvalen(server, arguments));
+
+    const WindowId window = orvalenWindow(x.get(), orvalen.child);
+    ASSERT_NE(window, 0U);
+    expectTriangle(x.get(), window, cornersOf(arguments), firstViewport);
+
+    resizeWindow(x.get(), window, 640, 400);
+    const Size size = windowSize(x.get(), window);
+    EXPECT_EQ(size.width, 640);
+    EXPECT_EQ(size.height, 400);
+    expectTriangle(x.get(), window, cornersOf(arguments), firstViewport);
+
+    requestClose(x.get(), window);
+    expectCleanExit(orvalen.child);
+}
+
+// Under a real window manager the window is reparented into a frame, and the
+// close comes from the manager on the user's behalf.
+TEST(WindowManager, ClosesTheWindowOnRequest)
+{
+    const std::vector<std::string> arguments{"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"};
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    Process openbox(spawn({"openbox", "--sm-disable"}, x11Environment(server)));
+    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    while (!hasWindowManager(x.get()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(hasWindowManager(x.get())) << readErr(openbox.child);
+
+    Process orvalen(startOrvalen(server, arguments));
+    const WindowId window = orvalenWindow(x.get(), orvalen.child);
+    ASSERT_NE(window, 0U);
+    const Size size = windowSize(x.get(), window);
+    EXPECT_EQ(size.width, 480);
+    EXPECT_EQ(size.height, 320);
+    expectTriangle(x.get(), window, cornersOf(arguments), firstViewport);
+
+    const RunResult close = run({"wmctrl", "-c", "Orvalen"}, x11Environment(server), closeTimeout);
+    EXPECT_FALSE(close.timedOut);
+    EXPECT_EQ(close.ending.status, 0) << close.err;
+    expectCleanExit(orvalen.child);
+}
+
+} // namespace
