@@ -1,0 +1,11 @@
+#!/bin/sh
+# Makes the README's picture, docs/orvalen.png: the default triangle in a private X server.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build" --target orvalen orvalen_screenshot --parallel "$(nproc 2>/dev/null || echo 2)"
+mkdir -p "$root/docs"
+"$root/build/tests/orvalen_screenshot" "$root/build/orvalen" "$root/docs/orvalen.png" -0.5 -0.5 0.5 -0.5 0 0.5
+echo "wrote docs/orvalen.png"
