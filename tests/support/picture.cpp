@@ -3,6 +3,7 @@
 // barycentric weights at pixel centres.
 #include "picture.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -105,6 +106,43 @@ Comparison compareWithTriangle(const Image &image, Corners corners, Viewport vie
         }
     }
     return result;
+}
+
+std::optional<Box> colouredBox(const Image &image)
+{
+    // Saturation, as the spread between the strongest and weakest channel: the
+    // corners are pure red, green and blue, greys and black have none.
+    constexpr int strong = 96;
+    int left = image.width;
+    int top = image.height;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgba p = pixelAt(image, x, y);
+            if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < strong)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return std::nullopt;
+    return Box{left, top, right - left + 1, bottom - top + 1};
+}
+
+Image crop(const Image &image, Box box)
+{
+    Image part;
+    part.width = box.width;
+    part.height = box.height;
+    part.pixels.reserve(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height));
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            part.pixels.push_back(pixelAt(image, x, y));
+    return part;
 }
 
 bool isAllBlack(const Image &image, int tolerance)

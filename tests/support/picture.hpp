@@ -55,6 +55,21 @@ struct Comparison {
 // channel within tolerance.
 Comparison compareWithTriangle(const Image &image, Corners corners, Viewport viewport, int tolerance);
 
+// A rectangle of pixels: left column, top row, width and height.
+struct Box {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The bounding box of the strongly coloured pixels (the triangle's, on a grey or
+// black screen); nothing when there are none.
+std::optional<Box> colouredBox(const Image &image);
+
+// The part of the image inside box, which must lie within it.
+Image crop(const Image &image, Box box);
+
 // True when every pixel is black within tolerance.
 bool isAllBlack(const Image &image, int tolerance);
 

@@ -76,9 +76,10 @@ std::vector<std::string> environmentWith(std::vector<std::string> set, std::vect
     return env;
 }
 
-Child spawn(std::vector<std::string> argv, std::vector<std::string> env, std::vector<int> extraFds)
+Child spawn(std::vector<std::string> argv, std::vector<std::string> env, SpawnOptions options)
 {
     Child child;
+    child.ownGroup = options.ownGroup;
     child.outFd = makeOutputFile();
     child.errFd = makeOutputFile();
 
@@ -88,10 +89,18 @@ Child spawn(std::vector<std::string> argv, std::vector<std::string> env, std::ve
     posix_spawn_file_actions_adddup2(&actions, child.outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, child.errFd, 2);
     // The extra descriptors lose close-on-exec for the moment of the spawn only.
-    for (const int fd : extraFds) {
+    if (!options.workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDir.c_str());
+    for (const int fd : options.extraFds) {
         const int flags = fcntl(fd, F_GETFD);
         if (flags >= 0)
             fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.ownGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     }
 
     std::vector<char *> args;
@@ -103,9 +112,10 @@ Child spawn(std::vector<std::string> argv, std::vector<std::string> env, std::ve
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    const int error = posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data());
+    const int error = posix_spawnp(&child.pid, args[0], &actions, &attributes, args.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    for (const int fd : extraFds) {
+    for (const int fd : options.extraFds) {
         const int flags = fcntl(fd, F_GETFD);
         if (flags >= 0)
             fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
@@ -152,11 +162,15 @@ bool isRunning(const Child &child)
 void stop(Child &child)
 {
     if (child.pid > 0) {
-        kill(child.pid, SIGTERM);
+        const pid_t target = child.ownGroup ? -child.pid : child.pid;
+        kill(target, SIGTERM);
         if (!waitFor(child, milliseconds(2000))) {
-            kill(child.pid, SIGKILL);
+            kill(target, SIGKILL);
             waitFor(child, milliseconds(5000));
         }
+        // Helpers the group leader started may outlive it.
+        if (child.ownGroup)
+            kill(target, SIGKILL);
     }
     for (int *fd : {&child.outFd, &child.errFd}) {
         if (*fd >= 0)
@@ -169,9 +183,10 @@ std::string readOut(const Child &child) { return readAll(child.outFd); }
 
 std::string readErr(const Child &child) { return readAll(child.errFd); }
 
-RunResult run(std::vector<std::string> argv, std::vector<std::string> env, milliseconds timeout)
+RunResult run(std::vector<std::string> argv, std::vector<std::string> env, milliseconds timeout,
+              SpawnOptions options)
 {
-    Process process(spawn(std::move(argv), std::move(env)));
+    Process process(spawn(std::move(argv), std::move(env), std::move(options)));
     RunResult result;
     const std::optional<Ending> ending = waitFor(process.child, timeout);
     result.timedOut = !ending;

@@ -16,6 +16,7 @@ using std::chrono::milliseconds;
 // A started program. Ending it is the owner's duty: see Process below.
 struct Child {
     pid_t pid = -1;
+    bool ownGroup = false; // it leads a process group, ended as a whole
     int outFd = -1; // its standard output, kept in an unlinked file
     int errFd = -1; // its standard error, likewise
 };
@@ -37,8 +38,15 @@ struct RunResult {
 // The current environment with the given names removed and NAME=value pairs set.
 std::vector<std::string> environmentWith(std::vector<std::string> set, std::vector<std::string> removed);
 
-// Starts argv[0] (found on PATH) with argv and env; extraFds stay open in the child.
-Child spawn(std::vector<std::string> argv, std::vector<std::string> env, std::vector<int> extraFds = {});
+// How to start a program, beyond its arguments and environment.
+struct SpawnOptions {
+    std::vector<int> extraFds; // descriptors that stay open in the child
+    std::string workingDir;    // where it runs; empty for here
+    bool ownGroup = false;     // in a process group of its own, for programs that start helpers
+};
+
+// Starts argv[0] (found on PATH) with argv and env.
+Child spawn(std::vector<std::string> argv, std::vector<std::string> env, SpawnOptions options = {});
 
 // Waits up to timeout for the child to end; nothing when it is still running.
 std::optional<Ending> waitFor(Child &child, milliseconds timeout);
@@ -46,7 +54,8 @@ std::optional<Ending> waitFor(Child &child, milliseconds timeout);
 // Reports whether the child is still running, without reaping it.
 bool isRunning(const Child &child);
 
-// Ends the child by its id: SIGTERM, then SIGKILL after a grace period, and reaps it.
+// Ends the child by its id (its group's, when it leads one): SIGTERM, then SIGKILL
+// after a grace period, and reaps it.
 void stop(Child &child);
 
 // Everything the child wrote to standard output, or standard error.
@@ -54,7 +63,8 @@ std::string readOut(const Child &child);
 std::string readErr(const Child &child);
 
 // Runs a program to its end, ending it by its id when it outlives timeout.
-RunResult run(std::vector<std::string> argv, std::vector<std::string> env, milliseconds timeout);
+RunResult run(std::vector<std::string> argv, std::vector<std::string> env, milliseconds timeout,
+              SpawnOptions options = {});
 
 // Owns a child: ends it by its id when it goes out of scope, whatever a test did.
 struct Process {

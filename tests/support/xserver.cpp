@@ -43,7 +43,7 @@ XServer startXServer(int width, int height)
         server.process = std::make_unique<Process>(
             spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
                    "-noreset"},
-                  environmentWith({}, {}), {fds[1]}));
+                  environmentWith({}, {}), {{fds[1]}, {}, false}));
     } catch (...) {
         close(fds[0]);
         close(fds[1]);

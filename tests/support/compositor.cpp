@@ -1,0 +1,123 @@
+// Runs weston headless with the pixman renderer. Screenshots come from
+// weston-screenshooter, which weston serves only when started with --debug, and
+// which writes a PNG into its working folder.
+#include "compositor.hpp"
+
+#include "png.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+// Whether a program of that name is on PATH.
+bool onPath(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A weston.ini that keeps the output plain and still: no panel, a flat grey
+// background that neither the triangle nor black can be mistaken for, and no
+// fading or zooming animation to catch a window halfway through.
+void writeConfig(const std::string &path)
+{
+    std::ofstream out(path);
+    out << "[core]\nidle-time=0\n\n"
+           "[shell]\npanel-position=none\nbackground-color=0xff808080\nlocking=false\n"
+           "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n";
+}
+
+} // namespace
+
+Compositor::~Compositor()
+{
+    process.reset();
+    if (!runtimeDir.empty()) {
+        std::error_code ignored;
+        fs::remove_all(runtimeDir, ignored);
+    }
+}
+
+std::string whyNoCompositor()
+{
+    for (const char *program : {"weston", "weston-screenshooter"})
+        if (!onPath(program))
+            return std::string(program) + " is not installed (scripts/install-deps.sh installs it on Debian)";
+    return {};
+}
+
+Compositor startCompositor(int scale)
+{
+    Compositor compositor;
+    char dir[] = "/tmp/orvalen-wayland-XXXXXX"; // mkdtemp makes it 0700
+    if (mkdtemp(dir) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    compositor.runtimeDir = dir;
+    compositor.socket = "orvalen-wayland";
+    const std::string config = compositor.runtimeDir + "/weston.ini";
+    writeConfig(config);
+
+    SpawnOptions options;
+    options.ownGroup = true; // weston starts shell helpers of its own
+    compositor.process = std::make_unique<Process>(spawn(
+        {"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + compositor.socket,
+         "--width=1280", "--height=960", "--scale=" + std::to_string(scale), "--debug", "--idle-time=0",
+         "--config=" + config},
+        environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir}, {"DISPLAY", "WAYLAND_DISPLAY"}), options));
+
+    const fs::path socket = fs::path(compositor.runtimeDir) / compositor.socket;
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(15000);
+    while (!fs::exists(socket)) {
+        if (std::chrono::steady_clock::now() >= deadline || !isRunning(compositor.process->child))
+            throw std::runtime_error("weston did not start: " + readErr(compositor.process->child));
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return compositor;
+}
+
+std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir)
+{
+    return environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir, "WAYLAND_DISPLAY=" + compositor.socket,
+                            "XDG_SESSION_TYPE=wayland", "LIBGL_ALWAYS_SOFTWARE=1", "LD_LIBRARY_PATH=" + libraryDir},
+                           {"DISPLAY"});
+}
+
+Image screenshot(const Compositor &compositor)
+{
+    const fs::path shots = fs::path(compositor.runtimeDir) / "shots";
+    std::error_code ignored;
+    fs::remove_all(shots, ignored);
+    fs::create_directory(shots);
+    SpawnOptions options;
+    options.workingDir = shots.string();
+    const RunResult result = run({"weston-screenshooter"},
+                                 environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir,
+                                                  "WAYLAND_DISPLAY=" + compositor.socket},
+                                                 {"DISPLAY"}),
+                                 milliseconds(15000), options);
+    if (result.timedOut || !result.ending.exited || result.ending.status != 0)
+        return {};
+    for (const fs::directory_entry &entry : fs::directory_iterator(shots))
+        if (entry.path().extension() == ".png")
+            return readPng(entry.path().string());
+    return {};
+}
+
+} // namespace testsupport

@@ -1,0 +1,38 @@
+// A private Wayland compositor for one test: a headless weston of its own, with
+// a runtime folder of its own, and screenshots of its output.
+#pragma once
+
+#include "picture.hpp"
+#include "process.hpp"
+
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+// A running weston; the runtime folder and its socket go when it is dropped.
+struct Compositor {
+    std::string runtimeDir; // private, mode 0700
+    std::string socket;     // the WAYLAND_DISPLAY name within it
+    std::unique_ptr<Process> process;
+    Compositor() = default;
+    Compositor(Compositor &&) = default;
+    Compositor &operator=(Compositor &&) = delete;
+    ~Compositor();
+};
+
+// Whether weston and its screenshooter are installed; the reason when not.
+std::string whyNoCompositor();
+
+// Starts a headless weston with software rendering at the given output scale,
+// and waits for its socket.
+Compositor startCompositor(int scale);
+
+// The environment for a program on that compositor: WAYLAND_DISPLAY set, X11
+// hidden, Mesa's software renderer, and libraryDir searched first for libraries.
+std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir);
+
+// Takes a screenshot of the whole output, in output pixels; empty when none came.
+Image screenshot(const Compositor &compositor);
+
+} // namespace testsupport

@@ -1,0 +1,120 @@
+// The same orvalen binary on GLFW's Wayland build, under a headless weston at
+// output scale 1 and 2. The picture must keep its size in screen units and its
+// background must be opaque: both go wrong only where the compositor scales
+// buffers and uses their alpha.
+#include "compositor.hpp"
+#include "picture.hpp"
+#include "process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int tolerance = 6;
+const Corners corners{-0.5, -0.5, 0.5, -0.5, 0.0, 0.5};
+const std::string glfwWaylandDir = ORVALEN_GLFW_WAYLAND_DIR;
+
+// Why the Wayland cases cannot run here, or nothing when they can.
+std::string whyNotRunnable()
+{
+    if (std::string why = whyNoCompositor(); !why.empty())
+        return why;
+    if (!std::filesystem::exists(glfwWaylandDir + "/libglfw.so.3"))
+        return "GLFW's Wayland build was not fetched into " + glfwWaylandDir +
+               " (needs apt-get download libglfw3-wayland, Debian only)";
+    return {};
+}
+
+// Whether the process has the library at path mapped.
+bool hasMapped(pid_t pid, const std::string &path)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(path) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Compares the window's content, scale times 480 by 320 pixels, with the expected
+// picture. The content's place is found from the triangle's bounding box, up to
+// the pixel or two that the box's ends can be off by; the best fit is returned.
+Comparison compareContent(const Image &shot, Box triangle, int scale)
+{
+    const Viewport viewport{0, 0, 480 * scale, 320 * scale};
+    // The default corners put the triangle's top 80 screen units below the
+    // window's top, and its left edge 120 units right of the window's left.
+    const int left = triangle.x - 120 * scale;
+    const int top = triangle.y - 80 * scale;
+    Comparison best;
+    best.mismatches = -1;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const Box content{left + dx, top + dy, viewport.width, viewport.height};
+            if (content.x < 0 || content.y < 0 || content.x + content.width > shot.width ||
+                content.y + content.height > shot.height)
+                continue;
+            const Comparison c = compareWithTriangle(crop(shot, content), corners, viewport, tolerance);
+            if (best.mismatches < 0 || c.mismatches < best.mismatches)
+                best = c;
+        }
+    }
+    return best;
+}
+
+class WaylandWindow : public testing::TestWithParam<int> {};
+
+TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
+{
+    if (const std::string why = whyNotRunnable(); !why.empty())
+        GTEST_SKIP() << why;
+    const int scale = GetParam();
+    const Compositor weston = startCompositor(scale);
+    Process orvalen(spawn({ORVALEN_BINARY, "-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"},
+                          waylandEnvironment(weston, glfwWaylandDir)));
+
+    // Wait for a screenshot in which the triangle has its final size.
+    const int width = 240 * scale;
+    const int height = 160 * scale;
+    Image shot;
+    std::optional<Box> box;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && isRunning(orvalen.child)) {
+        shot = screenshot(weston);
+        box = colouredBox(shot);
+        if (box && std::abs(box->width - width) <= 2 && std::abs(box->height - height) <= 2)
+            break;
+        std::this_thread::sleep_for(milliseconds(200));
+    }
+    ASSERT_TRUE(isRunning(orvalen.child)) << readErr(orvalen.child);
+    EXPECT_TRUE(hasMapped(orvalen.child.pid, glfwWaylandDir + "/libglfw.so.3"))
+        << "orvalen did not load GLFW's Wayland build";
+    ASSERT_TRUE(box.has_value()) << "no triangle in the screenshot";
+    EXPECT_NEAR(box->width, width, 2);
+    EXPECT_NEAR(box->height, height, 2);
+
+    // Every pixel of the content, background included: a transparent background
+    // would show weston's grey through it.
+    const Comparison content = compareContent(shot, *box, scale);
+    EXPECT_GT(content.inside, 0);
+    EXPECT_GT(content.outside, 0);
+    EXPECT_EQ(content.mismatches, 0) << content.examples;
+
+    // It keeps drawing until it is ended.
+    std::this_thread::sleep_for(milliseconds(1000));
+    EXPECT_TRUE(isRunning(orvalen.child));
+    const std::optional<Box> later = colouredBox(screenshot(weston));
+    ASSERT_TRUE(later.has_value());
+    EXPECT_EQ(later->x, box->x);
+    EXPECT_EQ(later->y, box->y);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputScale, WaylandWindow, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int> &info) { return "Scale" + std::to_string(info.param); });
+
+} // namespace
