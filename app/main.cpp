@@ -17,13 +17,14 @@ int main(int argc, char *argv[])
 {
     // The name is fixed, not argv[0]: a process may be started with no argv[0] at all.
     if (argc != 7) {
-        std::fputs("usage: orvalen x1 y1 x2 y2 x3 y3\n", stderr);
+        // A diagnostic that cannot be written has nowhere else to go.
+        (void)std::fputs("usage: orvalen x1 y1 x2 y2 x3 y3\n", stderr);
         return statusUsage;
     }
 
     const Coordinates c = toCoordinates(argv + 1);
     if (drawTriange(c[0], c[1], c[2], c[3], c[4], c[5]) != 0) {
-        std::fputs("orvalen: cannot open a window (is a display available?)\n", stderr);
+        (void)std::fputs("orvalen: cannot open a window (is a display available?)\n", stderr);
         return statusNoWindow;
     }
     return statusShownAndClosed;

@@ -7,8 +7,10 @@ set -eu
 # Build: compilers, CMake, GLFW and OpenGL. Tests: GoogleTest, Xlib for the window
 # probe, a private X server with Mesa's software renderer, a window manager, and
 # for the Wayland cases a headless weston with what GLFW's Wayland build loads.
+# Checks: clang's sanitizer and libFuzzer runtimes, clang-tidy and cppcheck.
 debian_packages="
     cmake make g++ clang pkg-config
+    libclang-rt-dev clang-tidy cppcheck
     libglfw3 libglfw3-dev libgl-dev libgl1-mesa-dri
     libgtest-dev libx11-dev libpng-dev
     xvfb openbox wmctrl

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -26,7 +28,14 @@ void PrintTo(const Reading &reading, std::ostream *out)
 }
 
 // Whether two doubles are the same to the bit (so -0.0 differs from 0.0).
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b)
+{
+    std::uint64_t bitsA = 0;
+    std::uint64_t bitsB = 0;
+    std::memcpy(&bitsA, &a, sizeof a);
+    std::memcpy(&bitsB, &b, sizeof b);
+    return bitsA == bitsB;
+}
 
 const double infinity = std::numeric_limits<double>::infinity();
 
@@ -53,9 +62,9 @@ TEST(CoordinateReading, ReadsNotANumberAsNaN) { EXPECT_TRUE(std::isnan(toCoordin
 
 TEST(CoordinateReading, TakesTheSixTextsInOrder)
 {
-    const char *const texts[] = {"1", "-2", "3.5", "x", "5e0", " 6"};
+    const std::array<const char *, 6> texts{"1", "-2", "3.5", "x", "5e0", " 6"};
     const Coordinates expected{1.0, -2.0, 3.5, 0.0, 5.0, 6.0};
-    EXPECT_EQ(toCoordinates(texts), expected);
+    EXPECT_EQ(toCoordinates(texts.data()), expected);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ using namespace testsupport;
 int main(int argc, char *argv[])
 {
     if (argc != 9) {
-        std::fputs("usage: orvalen_screenshot ORVALEN OUT.png x1 y1 x2 y2 x3 y3\n", stderr);
+        (void)std::fputs("usage: orvalen_screenshot ORVALEN OUT.png x1 y1 x2 y2 x3 y3\n", stderr);
         return 2;
     }
     Corners corners{};
@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
     Process orvalen(spawn(command, x11Environment(server)));
     const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));
     if (!window) {
-        std::fprintf(stderr, "orvalen_screenshot: no window: %s", readErr(orvalen.child).c_str());
+        (void)std::fprintf(stderr, "orvalen_screenshot: no window: %s", readErr(orvalen.child).c_str());
         return 1;
     }
     const Viewport viewport{0, 0, 480, 320};
@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
         return compareWithTriangle(shot, corners, viewport, 6).mismatches == 0;
     });
     if (compareWithTriangle(image, corners, viewport, 6).mismatches != 0 || !writePng(image, argv[2])) {
-        std::fputs("orvalen_screenshot: the window did not show the triangle\n", stderr);
+        (void)std::fputs("orvalen_screenshot: the window did not show the triangle\n", stderr);
         return 1;
     }
     requestClose(x.get(), *window);

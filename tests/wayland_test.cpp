@@ -18,15 +18,15 @@ namespace {
 
 constexpr int tolerance = 6;
 const Corners corners{-0.5, -0.5, 0.5, -0.5, 0.0, 0.5};
-const std::string glfwWaylandDir = ORVALEN_GLFW_WAYLAND_DIR;
+constexpr const char *glfwWaylandDir = ORVALEN_GLFW_WAYLAND_DIR;
 
 // Why the Wayland cases cannot run here, or nothing when they can.
 std::string whyNotRunnable()
 {
     if (std::string why = whyNoCompositor(); !why.empty())
         return why;
-    if (!std::filesystem::exists(glfwWaylandDir + "/libglfw.so.3"))
-        return "GLFW's Wayland build was not fetched into " + glfwWaylandDir +
+    if (!std::filesystem::exists(std::string(glfwWaylandDir) + "/libglfw.so.3"))
+        return "GLFW's Wayland build was not fetched into " + std::string(glfwWaylandDir) +
                " (needs apt-get download libglfw3-wayland, Debian only)";
     return {};
 }
@@ -92,7 +92,7 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
         std::this_thread::sleep_for(milliseconds(200));
     }
     ASSERT_TRUE(isRunning(orvalen.child)) << readErr(orvalen.child);
-    EXPECT_TRUE(hasMapped(orvalen.child.pid, glfwWaylandDir + "/libglfw.so.3"))
+    EXPECT_TRUE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
         << "orvalen did not load GLFW's Wayland build";
     ASSERT_TRUE(box.has_value()) << "no triangle in the screenshot";
     EXPECT_NEAR(box->width, width, 2);

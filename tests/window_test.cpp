@@ -34,17 +34,17 @@ Child startOrvalen(const XServer &server, std::vector<std::string> arguments)
 }
 
 // Finds the Orvalen window, failing the test when it does not appear.
-WindowId orvalenWindow(Display *display, const Child &child)
+WindowId orvalenWindow(XLink *x, const Child &child)
 {
-    const std::optional<WindowId> window = waitForWindow(display, "Orvalen", startTimeout);
+    const std::optional<WindowId> window = waitForWindow(x, "Orvalen", startTimeout);
     EXPECT_TRUE(window.has_value()) << "no window titled Orvalen; stderr: " << readErr(child);
     return window.value_or(0U);
 }
 
 // Waits for the window to show the triangle and checks every pixel that can be called.
-void expectTriangle(Display *display, WindowId window, Corners corners, Viewport viewport)
+void expectTriangle(XLink *x, WindowId window, Corners corners, Viewport viewport)
 {
-    const Image image = captureUntil(display, window, pictureTimeout, [&](const Image &shot) {
+    const Image image = captureUntil(x, window, pictureTimeout, [&](const Image &shot) {
         return compareWithTriangle(shot, corners, viewport, tolerance).mismatches == 0;
     });
     const Comparison result = compareWithTriangle(image, corners, viewport, tolerance);
@@ -55,10 +55,10 @@ void expectTriangle(Display *display, WindowId window, Corners corners, Viewport
 
 // Paints the window grey and waits for the program's next frames to make it all
 // black again: black alone could be a window that was never drawn.
-void expectAllBlack(Display *display, WindowId window)
+void expectAllBlack(XLink *x, WindowId window)
 {
-    fillWindow(display, window, Rgba{128, 128, 128, 255});
-    const Image image = captureUntil(display, window, pictureTimeout,
+    fillWindow(x, window, Rgba{128, 128, 128, 255});
+    const Image image = captureUntil(x, window, pictureTimeout,
                                      [](const Image &shot) { return isAllBlack(shot, 0); });
     EXPECT_FALSE(image.pixels.empty());
     EXPECT_TRUE(isAllBlack(image, 0));

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -57,17 +59,18 @@ Compositor::~Compositor()
 
 std::string whyNoCompositor()
 {
-    for (const char *program : {"weston", "weston-screenshooter"})
-        if (!onPath(program))
-            return std::string(program) + " is not installed (scripts/install-deps.sh installs it on Debian)";
-    return {};
+    const std::array<const char *, 2> programs{"weston", "weston-screenshooter"};
+    const auto *missing = std::find_if(programs.begin(), programs.end(), [](const char *p) { return !onPath(p); });
+    if (missing == programs.end())
+        return {};
+    return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
 }
 
 Compositor startCompositor(int scale)
 {
     Compositor compositor;
-    char dir[] = "/tmp/orvalen-wayland-XXXXXX"; // mkdtemp makes it 0700
-    if (mkdtemp(dir) == nullptr)
+    std::string dir = "/tmp/orvalen-wayland-XXXXXX"; // mkdtemp makes it 0700
+    if (mkdtemp(dir.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     compositor.runtimeDir = dir;
     compositor.socket = "orvalen-wayland";
@@ -95,7 +98,8 @@ Compositor startCompositor(int scale)
 std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir)
 {
     return environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir, "WAYLAND_DISPLAY=" + compositor.socket,
-                            "XDG_SESSION_TYPE=wayland", "LIBGL_ALWAYS_SOFTWARE=1", "LD_LIBRARY_PATH=" + libraryDir},
+                            "XDG_SESSION_TYPE=wayland", "LIBGL_ALWAYS_SOFTWARE=1", "LD_LIBRARY_PATH=" + libraryDir,
+                            asanOptionsWithoutLeakCheck()},
                            {"DISPLAY"});
 }
 
@@ -114,10 +118,9 @@ Image screenshot(const Compositor &compositor)
                                  milliseconds(15000), options);
     if (result.timedOut || !result.ending.exited || result.ending.status != 0)
         return {};
-    for (const fs::directory_entry &entry : fs::directory_iterator(shots))
-        if (entry.path().extension() == ".png")
-            return readPng(entry.path().string());
-    return {};
+    const auto png = std::find_if(fs::directory_iterator(shots), fs::directory_iterator(),
+                                  [](const fs::directory_entry &entry) { return entry.path().extension() == ".png"; });
+    return png == fs::directory_iterator() ? Image{} : readPng(png->path().string());
 }
 
 } // namespace testsupport

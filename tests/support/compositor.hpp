@@ -16,7 +16,9 @@ struct Compositor {
     std::string socket;     // the WAYLAND_DISPLAY name within it
     std::unique_ptr<Process> process;
     Compositor() = default;
+    Compositor(const Compositor &) = delete;
     Compositor(Compositor &&) = default;
+    Compositor &operator=(const Compositor &) = delete;
     Compositor &operator=(Compositor &&) = delete;
     ~Compositor();
 };
@@ -29,7 +31,8 @@ std::string whyNoCompositor();
 Compositor startCompositor(int scale);
 
 // The environment for a program on that compositor: WAYLAND_DISPLAY set, X11
-// hidden, Mesa's software renderer, and libraryDir searched first for libraries.
+// hidden, Mesa's software renderer, libraryDir searched first for libraries, and
+// no leak check in a sanitizer build.
 std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir);
 
 // Takes a screenshot of the whole output, in output pixels; empty when none came.

@@ -148,10 +148,8 @@ Image crop(const Image &image, Box box)
 bool isAllBlack(const Image &image, int tolerance)
 {
     const Rgba black{0, 0, 0, 255};
-    for (const Rgba &p : image.pixels)
-        if (!near(p, black, tolerance))
-            return false;
-    return true;
+    return std::all_of(image.pixels.begin(), image.pixels.end(),
+                       [&](const Rgba &p) { return near(p, black, tolerance); });
 }
 
 } // namespace testsupport

@@ -9,11 +9,14 @@ namespace testsupport {
 
 bool writePng(const Image &image, const std::string &path)
 {
-    std::vector<png_byte> bytes;
-    bytes.reserve(image.pixels.size() * 4);
-    for (const Rgba &p : image.pixels)
-        for (const int channel : {p.r, p.g, p.b, p.a})
-            bytes.push_back(static_cast<png_byte>(channel));
+    std::vector<png_byte> bytes(image.pixels.size() * 4);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const Rgba &p = image.pixels[i];
+        bytes[4 * i] = static_cast<png_byte>(p.r);
+        bytes[4 * i + 1] = static_cast<png_byte>(p.g);
+        bytes[4 * i + 2] = static_cast<png_byte>(p.b);
+        bytes[4 * i + 3] = static_cast<png_byte>(p.a);
+    }
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;

@@ -2,19 +2,19 @@
 #include "process.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
-
-extern char **environ;
 
 namespace testsupport {
 
@@ -23,11 +23,11 @@ namespace {
 // An unlinked temporary file for one output stream of a child.
 int makeOutputFile()
 {
-    char path[] = "/tmp/orvalen-test-output-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = "/tmp/orvalen-test-output-XXXXXX";
+    const int fd = mkstemp(path.data());
     if (fd < 0)
         throw std::runtime_error("mkstemp failed");
-    unlink(path);
+    unlink(path.c_str());
     return fd;
 }
 
@@ -37,12 +37,12 @@ std::string readAll(int fd)
     std::string text;
     if (fd < 0)
         return text;
-    char buffer[4096];
+    std::array<char, 4096> buffer{};
     for (off_t offset = 0;;) {
-        const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+        const ssize_t n = pread(fd, buffer.data(), buffer.size(), offset);
         if (n <= 0)
             break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        text.append(buffer.data(), static_cast<std::size_t>(n));
         offset += n;
     }
     return text;
@@ -56,9 +56,17 @@ Ending toEnding(int status)
     return {false, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
+// The null-terminated array of C strings that exec takes, pointing into texts.
+std::vector<char *> pointersTo(std::vector<std::string> &texts)
+{
+    std::vector<char *> pointers(texts.size() + 1, nullptr);
+    std::transform(texts.begin(), texts.end(), pointers.begin(), [](std::string &t) { return t.data(); });
+    return pointers;
+}
+
 } // namespace
 
-std::vector<std::string> environmentWith(std::vector<std::string> set, std::vector<std::string> removed)
+std::vector<std::string> environmentWith(std::vector<std::string> set, const std::vector<std::string> &removed)
 {
     std::vector<std::string> env;
     for (char **entry = environ; *entry != nullptr; ++entry) {
@@ -76,7 +84,14 @@ std::vector<std::string> environmentWith(std::vector<std::string> set, std::vect
     return env;
 }
 
-Child spawn(std::vector<std::string> argv, std::vector<std::string> env, SpawnOptions options)
+std::string asanOptionsWithoutLeakCheck()
+{
+    const char *options = std::getenv("ASAN_OPTIONS");
+    const std::string current = options != nullptr ? options : "";
+    return "ASAN_OPTIONS=" + current + (current.empty() ? "" : ":") + "detect_leaks=0";
+}
+
+Child spawn(std::vector<std::string> argv, std::vector<std::string> env, const SpawnOptions &options)
 {
     Child child;
     child.ownGroup = options.ownGroup;
@@ -103,14 +118,8 @@ Child spawn(std::vector<std::string> argv, std::vector<std::string> env, SpawnOp
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     }
 
-    std::vector<char *> args;
-    for (std::string &a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    std::vector<char *> envp;
-    for (std::string &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const std::vector<char *> args = pointersTo(argv);
+    const std::vector<char *> envp = pointersTo(env);
 
     const int error = posix_spawnp(&child.pid, args[0], &actions, &attributes, args.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
@@ -184,9 +193,9 @@ std::string readOut(const Child &child) { return readAll(child.outFd); }
 std::string readErr(const Child &child) { return readAll(child.errFd); }
 
 RunResult run(std::vector<std::string> argv, std::vector<std::string> env, milliseconds timeout,
-              SpawnOptions options)
+              const SpawnOptions &options)
 {
-    Process process(spawn(std::move(argv), std::move(env), std::move(options)));
+    Process process(spawn(std::move(argv), std::move(env), options));
     RunResult result;
     const std::optional<Ending> ending = waitFor(process.child, timeout);
     result.timedOut = !ending;

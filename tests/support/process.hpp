@@ -36,7 +36,7 @@ struct RunResult {
 };
 
 // The current environment with the given names removed and NAME=value pairs set.
-std::vector<std::string> environmentWith(std::vector<std::string> set, std::vector<std::string> removed);
+std::vector<std::string> environmentWith(std::vector<std::string> set, const std::vector<std::string> &removed);
 
 // How to start a program, beyond its arguments and environment.
 struct SpawnOptions {
@@ -45,8 +45,13 @@ struct SpawnOptions {
     bool ownGroup = false;     // in a process group of its own, for programs that start helpers
 };
 
+// ASAN_OPTIONS as set here, with the leak check off. For programs that open a
+// window: Mesa unloads its driver before LeakSanitizer looks, and the driver's
+// allocations then read as leaks that no suppression can name.
+std::string asanOptionsWithoutLeakCheck();
+
 // Starts argv[0] (found on PATH) with argv and env.
-Child spawn(std::vector<std::string> argv, std::vector<std::string> env, SpawnOptions options = {});
+Child spawn(std::vector<std::string> argv, std::vector<std::string> env, const SpawnOptions &options = {});
 
 // Waits up to timeout for the child to end; nothing when it is still running.
 std::optional<Ending> waitFor(Child &child, milliseconds timeout);
@@ -64,14 +69,16 @@ std::string readErr(const Child &child);
 
 // Runs a program to its end, ending it by its id when it outlives timeout.
 RunResult run(std::vector<std::string> argv, std::vector<std::string> env, milliseconds timeout,
-              SpawnOptions options = {});
+              const SpawnOptions &options = {});
 
 // Owns a child: ends it by its id when it goes out of scope, whatever a test did.
 struct Process {
     Child child;
     explicit Process(Child started) : child(started) {}
     Process(const Process &) = delete;
+    Process(Process &&) = delete;
     Process &operator=(const Process &) = delete;
+    Process &operator=(Process &&) = delete;
     ~Process() { stop(child); }
 };
 

@@ -8,8 +8,19 @@
 
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
+
+struct XLink {
+    Display *display;
+};
+
+void XLinkCloser::operator()(XLink *link) const
+{
+    XCloseDisplay(link->display);
+    std::default_delete<XLink>()(link);
+}
 
 namespace {
 
@@ -43,25 +54,31 @@ std::string titleOf(Display *display, WindowId window)
     return title;
 }
 
-// Searches the tree below window, depth first, for a mapped window with this title.
-std::optional<Window> searchBelow(Display *display, WindowId window, const std::string &title)
+// Searches the tree from window down, parents before children, for a mapped
+// window with this title.
+std::optional<Window> searchBelow(Display *display, Window top, const std::string &title)
 {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable &&
-        titleOf(display, window) == title)
-        return window;
-    Window root = 0;
-    Window parent = 0;
-    Window *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
-        return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned int i = 0; i < count && !found; ++i)
-        found = searchBelow(display, children[i], title);
-    if (children != nullptr)
-        XFree(children);
-    return found;
+    std::vector<Window> pending{top};
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable &&
+            titleOf(display, window) == title)
+            return window;
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            continue;
+        // Pushed in reverse, so that the first child is searched first.
+        for (unsigned int i = count; i > 0; --i)
+            pending.push_back(children[i - 1]);
+        if (children != nullptr)
+            XFree(children);
+    }
+    return std::nullopt;
 }
 
 // The number of trailing zero bits of a colour mask: where its channel starts.
@@ -83,19 +100,20 @@ XConnection connectTo(const std::string &display)
     Display *connection = XOpenDisplay(display.c_str());
     if (connection == nullptr)
         throw std::runtime_error("cannot connect to X display " + display);
-    return {connection, XCloseDisplay};
+    return XConnection(new XLink{connection});
 }
 
-std::optional<WindowId> findWindow(Display *display, const std::string &title)
+std::optional<WindowId> findWindow(XLink *link, const std::string &title)
 {
+    Display *display = link->display;
     return searchBelow(display, DefaultRootWindow(display), title);
 }
 
-std::optional<WindowId> waitForWindow(Display *display, const std::string &title, milliseconds timeout)
+std::optional<WindowId> waitForWindow(XLink *link, const std::string &title, milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (const std::optional<WindowId> window = findWindow(display, title))
+        if (const std::optional<WindowId> window = findWindow(link, title))
             return window;
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
@@ -103,22 +121,25 @@ std::optional<WindowId> waitForWindow(Display *display, const std::string &title
     }
 }
 
-bool windowExists(Display *display, WindowId window)
+bool windowExists(XLink *link, WindowId window)
 {
+    Display *display = link->display;
     XWindowAttributes attributes{};
     return XGetWindowAttributes(display, window, &attributes) != 0;
 }
 
-Size windowSize(Display *display, WindowId window)
+Size windowSize(XLink *link, WindowId window)
 {
+    Display *display = link->display;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0)
         return {};
     return {attributes.width, attributes.height};
 }
 
-Image capture(Display *display, WindowId window)
+Image capture(XLink *link, WindowId window)
 {
+    Display *display = link->display;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width <= 0 ||
         attributes.height <= 0)
@@ -147,20 +168,21 @@ Image capture(Display *display, WindowId window)
     return image;
 }
 
-Image captureUntil(Display *display, WindowId window, milliseconds timeout,
+Image captureUntil(XLink *link, WindowId window, milliseconds timeout,
                    const std::function<bool(const Image &)> &check)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    Image image = capture(display, window);
+    Image image = capture(link, window);
     while (!check(image) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(milliseconds(50));
-        image = capture(display, window);
+        image = capture(link, window);
     }
     return image;
 }
 
-void fillWindow(Display *display, WindowId window, Rgba colour)
+void fillWindow(XLink *link, WindowId window, Rgba colour)
 {
+    Display *display = link->display;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0)
         return;
@@ -178,8 +200,9 @@ void fillWindow(Display *display, WindowId window, Rgba colour)
     XSync(display, False);
 }
 
-void requestClose(Display *display, WindowId window)
+void requestClose(XLink *link, WindowId window)
 {
+    Display *display = link->display;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -192,20 +215,23 @@ void requestClose(Display *display, WindowId window)
     XSync(display, False);
 }
 
-void resizeWindow(Display *display, WindowId window, int width, int height)
+void resizeWindow(XLink *link, WindowId window, int width, int height)
 {
+    Display *display = link->display;
     XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display, False);
 }
 
-void watchWindowCreation(Display *display)
+void watchWindowCreation(XLink *link)
 {
+    Display *display = link->display;
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
 }
 
-int createdWindowCount(Display *display)
+int createdWindowCount(XLink *link)
 {
+    Display *display = link->display;
     XSync(display, False);
     int count = 0;
     while (XPending(display) > 0) {
@@ -217,8 +243,9 @@ int createdWindowCount(Display *display)
     return count;
 }
 
-bool hasWindowManager(Display *display)
+bool hasWindowManager(XLink *link)
 {
+    Display *display = link->display;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     Atom type = None;
     int format = 0;

@@ -10,65 +10,68 @@
 #include <optional>
 #include <string>
 
-// Xlib's own header is kept out of the tests: its macros (None, Bool, Status)
-// clash with other libraries' names.
-struct _XDisplay;
-
 namespace testsupport {
 
-using Display = _XDisplay;
+// An open connection to an X server. Xlib's own header is kept out of the tests:
+// its macros (None, Bool, Status) clash with other libraries' names.
+struct XLink;
+
+// Closes a connection.
+struct XLinkCloser {
+    void operator()(XLink *link) const;
+};
+
+// A connection to an X server, closed when dropped.
+using XConnection = std::unique_ptr<XLink, XLinkCloser>;
 
 // An X window's id, as Xlib's Window is; 0 is no window.
 using WindowId = unsigned long;
-
-// A connection to an X server, closed when dropped.
-using XConnection = std::unique_ptr<Display, int (*)(Display *)>;
 
 // Connects to the named display; throws when it cannot.
 XConnection connectTo(const std::string &display);
 
 // The first window, at any depth below the root, whose title is title.
-std::optional<WindowId> findWindow(Display *display, const std::string &title);
+std::optional<WindowId> findWindow(XLink *link, const std::string &title);
 
 // Waits up to timeout for a window titled title to be mapped.
-std::optional<WindowId> waitForWindow(Display *display, const std::string &title, milliseconds timeout);
+std::optional<WindowId> waitForWindow(XLink *link, const std::string &title, milliseconds timeout);
 
 // Whether the window still exists on the server.
-bool windowExists(Display *display, WindowId window);
+bool windowExists(XLink *link, WindowId window);
 
 // A window's size in pixels.
 struct Size {
     int width = 0;
     int height = 0;
 };
-Size windowSize(Display *display, WindowId window);
+Size windowSize(XLink *link, WindowId window);
 
 // Reads the window's pixels back from the server; empty when it has gone.
-Image capture(Display *display, WindowId window);
+Image capture(XLink *link, WindowId window);
 
 // Captures the window until check accepts the image or timeout passes, and
 // returns the last image taken.
-Image captureUntil(Display *display, WindowId window, milliseconds timeout,
+Image captureUntil(XLink *link, WindowId window, milliseconds timeout,
                    const std::function<bool(const Image &)> &check);
 
 // Paints the whole window in one colour from outside, as another client may: the
 // program's next frame must paint over it.
-void fillWindow(Display *display, WindowId window, Rgba colour);
+void fillWindow(XLink *link, WindowId window, Rgba colour);
 
 // Asks the window to close with a WM_DELETE_WINDOW client message, as a window
 // manager does when the user clicks the close button.
-void requestClose(Display *display, WindowId window);
+void requestClose(XLink *link, WindowId window);
 
 // Resizes the window as a user or window manager would, and waits for the server.
-void resizeWindow(Display *display, WindowId window, int width, int height);
+void resizeWindow(XLink *link, WindowId window, int width, int height);
 
 // Starts noting every window created on the display from now on.
-void watchWindowCreation(Display *display);
+void watchWindowCreation(XLink *link);
 
 // How many windows were created since watchWindowCreation.
-int createdWindowCount(Display *display);
+int createdWindowCount(XLink *link);
 
 // Whether a window manager has announced itself on the display (EWMH).
-bool hasWindowManager(Display *display);
+bool hasWindowManager(XLink *link);
 
 } // namespace testsupport

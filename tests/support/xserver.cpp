@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <stdexcept>
 
 namespace testsupport {
@@ -34,8 +35,8 @@ std::string readDisplayNumber(int fd, milliseconds timeout)
 
 XServer startXServer(int width, int height)
 {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    std::array<int, 2> fds{};
+    if (pipe2(fds.data(), O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     XServer server;
@@ -60,7 +61,8 @@ XServer startXServer(int width, int height)
 
 std::vector<std::string> x11Environment(const XServer &server)
 {
-    return environmentWith({"DISPLAY=" + server.display, "XDG_SESSION_TYPE=x11"}, {"WAYLAND_DISPLAY"});
+    return environmentWith({"DISPLAY=" + server.display, "XDG_SESSION_TYPE=x11", asanOptionsWithoutLeakCheck()},
+                           {"WAYLAND_DISPLAY"});
 }
 
 } // namespace testsupport

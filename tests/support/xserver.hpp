@@ -19,8 +19,9 @@ struct XServer {
 // can run side by side.
 XServer startXServer(int width = 1024, int height = 768);
 
-// The environment for a program on that server: DISPLAY set, and Wayland hidden,
-// so that a GLFW that prefers Wayland still opens its window on X11.
+// The environment for a program on that server: DISPLAY set, Wayland hidden so
+// that a GLFW that prefers Wayland still opens its window on X11, and no leak
+// check in a sanitizer build (see asanOptionsWithoutLeakCheck).
 std::vector<std::string> x11Environment(const XServer &server);
 
 } // namespace testsupport

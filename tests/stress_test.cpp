@@ -1,0 +1,180 @@
+// The program against its surroundings: the X server dying under it, signals,
+// many runs in a row, arguments of random bytes, and a long run watched for
+// memory growth. Each case is bounded in time and ends what it starts by its id.
+#include "process.hpp"
+#include "window_probe.hpp"
+#include "xserver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <array>
+#include <iostream>
+#include <random>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr milliseconds startTimeout(15000);
+constexpr milliseconds endTimeout(10000);
+// The arguments for the usual triangle.
+std::vector<std::string> defaultCorners() { return {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}; }
+
+// Starts orvalen on the server with the given arguments.
+Child startOrvalen(const XServer &server, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), ORVALEN_BINARY);
+    return spawn(std::move(arguments), x11Environment(server));
+}
+
+// Runs orvalen once: waits for its window, closes it, and checks that it ended
+// with status 0 and wrote nothing. Returns a description of what went wrong.
+std::string openAndClose(const XServer &server, XLink *x, const std::vector<std::string> &arguments)
+{
+    Process orvalen(startOrvalen(server, arguments));
+    const std::optional<WindowId> window = waitForWindow(x, "Orvalen", startTimeout);
+    if (!window)
+        return "no window; stderr: " + readErr(orvalen.child);
+    const Size size = windowSize(x, *window);
+    if (size.width != 480 || size.height != 320)
+        return "window of " + std::to_string(size.width) + "x" + std::to_string(size.height);
+    requestClose(x, *window);
+    const std::optional<Ending> ending = waitFor(orvalen.child, endTimeout);
+    if (!ending)
+        return "still running after the close";
+    if (!ending->exited || ending->status != 0)
+        return (ending->exited ? "status " : "signal ") + std::to_string(ending->status);
+    if (!readOut(orvalen.child).empty() || !readErr(orvalen.child).empty())
+        return "output: " + readOut(orvalen.child) + readErr(orvalen.child);
+    return {};
+}
+
+// The environment with AddressSanitizer's quarantine off as well. Mesa allocates
+// and frees within every frame, and in a sanitizer build the quarantine would
+// hold on to all of it, growing by megabytes a second where the program does not.
+std::vector<std::string> withoutAsanQuarantine(std::vector<std::string> env)
+{
+    for (std::string &entry : env)
+        if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
+            entry += ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    return env;
+}
+
+// The resident memory of a process, in KiB, from /proc; -1 when unreadable.
+long residentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+TEST(XServerLost, EndsTheProgramWithoutAHangOrACrash)
+{
+    XServer server = startXServer();
+    XConnection x = connectTo(server.display);
+    Process orvalen(startOrvalen(server, defaultCorners()));
+    ASSERT_TRUE(waitForWindow(x.get(), "Orvalen", startTimeout).has_value()) << readErr(orvalen.child);
+    x.reset(); // Xlib would end this test too when the server goes
+
+    // The server dies at once, as on a crash; Xlib then ends the program
+    // from its I/O error handler.
+    kill(server.process->child.pid, SIGKILL);
+    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(5000));
+    ASSERT_TRUE(ending.has_value()) << "still running 5 s after its X server died";
+    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
+    EXPECT_EQ(ending->status, 1);
+}
+
+class Signal : public testing::TestWithParam<int> {};
+
+TEST_P(Signal, EndsTheProgramPromptly)
+{
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    Process orvalen(startOrvalen(server, defaultCorners()));
+    ASSERT_TRUE(waitForWindow(x.get(), "Orvalen", startTimeout).has_value()) << readErr(orvalen.child);
+
+    kill(orvalen.child.pid, GetParam());
+    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(2000));
+    ASSERT_TRUE(ending.has_value()) << "still running 2 s after the signal";
+    EXPECT_FALSE(ending->exited);
+    EXPECT_EQ(ending->status, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Termination, Signal, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return info.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGINT");
+                         });
+
+TEST(ManyRuns, OneHundredStartsAndClosesAllEndWithStatusZero)
+{
+    constexpr int runs = 100;
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    int clean = 0;
+    for (int run = 0; run < runs; ++run) {
+        const std::string problem = openAndClose(server, x.get(), defaultCorners());
+        EXPECT_EQ(problem, "") << "run " << run;
+        clean += problem.empty() ? 1 : 0;
+    }
+    std::cout << clean << " of " << runs << " start-and-close cycles ended with status 0\n";
+    EXPECT_EQ(clean, runs);
+}
+
+TEST(RandomArguments, AlwaysOpenAWindowAndCloseWithStatusZero)
+{
+    // A fixed seed by default, so that a failure can be run again.
+    const char *seedText = std::getenv("ORVALEN_STRESS_SEED");
+    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261222U;
+    std::mt19937 random(seed);
+    // Empty, short, longer and very long texts of any bytes but NUL, which no
+    // argument can hold; most are not valid UTF-8.
+    const std::array<std::size_t, 4> lengths{0, 8, 300, 100000};
+    std::uniform_int_distribution<int> lengthPick(0, static_cast<int>(lengths.size()) - 1);
+    std::uniform_int_distribution<int> byte(1, 255);
+
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    constexpr int runs = 36;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<std::string> arguments(6);
+        for (std::string &argument : arguments) {
+            const std::size_t length = lengths.at(static_cast<std::size_t>(lengthPick(random)));
+            for (std::size_t i = 0; i < length; ++i)
+                argument += static_cast<char>(byte(random));
+        }
+        EXPECT_EQ(openAndClose(server, x.get(), arguments), "") << "seed " << seed << ", run " << run;
+    }
+}
+
+TEST(Soak, ResidentMemoryStaysFlat)
+{
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    std::vector<std::string> command = defaultCorners();
+    command.insert(command.begin(), ORVALEN_BINARY);
+    Process orvalen(spawn(command, withoutAsanQuarantine(x11Environment(server))));
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", startTimeout);
+    ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
+
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long before = residentKiB(orvalen.child.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    const long after = residentKiB(orvalen.child.pid);
+    std::cout << "resident memory: " << before << " KiB after 3 s, " << after << " KiB after 33 s\n";
+    ASSERT_GT(before, 0);
+    EXPECT_LE(after - before, 1024) << "grew by more than 1 MiB";
+
+    requestClose(x.get(), *window);
+    const std::optional<Ending> ending = waitFor(orvalen.child, endTimeout);
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_EQ(ending->status, 0);
+}
+
+} // namespace
