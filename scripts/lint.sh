@@ -1,20 +1,24 @@
 #!/bin/sh
 # Static analysis of the project's own sources with clang-tidy (.clang-tidy) and
-# cppcheck (.cppcheck-suppressions); any finding fails it.
+# cppcheck (.cppcheck-suppressions), on the sanitize preset's compilation
+# database; any finding fails it. Also checks the layout against .clang-format.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-lint"
+jobs=$(nproc 2>/dev/null || echo 2)
 
 "$root/scripts/install-deps.sh"
-# Only the compilation database is needed, with every target in it.
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DORVALEN_FUZZ=ON >/dev/null
-
 cd "$root"
-find app display tests bench -name '*.cpp' -print 2>/dev/null | sort |
-    xargs -n 1 -P "$(nproc 2>/dev/null || echo 2)" clang-tidy -p "$build" --quiet
+cmake --preset sanitize >/dev/null
+sources=$(find app display tests bench -name '*.cpp' 2>/dev/null | sort)
+
+printf '%s\n' $sources | xargs -n 1 -P "$jobs" clang-tidy -p build-sanitize --quiet
 echo "clang-tidy: no findings"
 
-cppcheck --project="$build/compile_commands.json" --library=googletest --library=posix \
+cppcheck --project=build-sanitize/compile_commands.json --library=googletest --library=posix \
     --enable=warning,style,performance,portability --inline-suppr --suppress=missingIncludeSystem \
-    --suppressions-list=.cppcheck-suppressions -i"$build" --error-exitcode=1 --quiet
+    --suppressions-list=.cppcheck-suppressions -ibuild-sanitize --error-exitcode=1 --quiet
 echo "cppcheck: no findings"
+
+find app display tests bench \( -name '*.cpp' -o -name '*.hpp' \) 2>/dev/null | sort |
+    xargs clang-format --dry-run --Werror
+echo "clang-format: every source follows .clang-format"

@@ -44,13 +44,13 @@ TEST_P(WrongArgumentCount, PrintsUsageAndOpensNoWindow)
     EXPECT_EQ(createdWindowCount(x.get()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, WrongArgumentCount,
-                         testing::Values(std::vector<std::string>{},
-                                         std::vector<std::string>{"-0.5", "-0.5", "0.5", "-0.5", "0"},
-                                         std::vector<std::string>{"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5", "1"}),
-                         [](const testing::TestParamInfo<std::vector<std::string>> &info) {
-                             return std::to_string(info.param.size()) + "Arguments";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Counts, WrongArgumentCount,
+    testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-0.5", "-0.5", "0.5", "-0.5", "0"},
+                    std::vector<std::string>{"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5", "1"}),
+    [](const testing::TestParamInfo<std::vector<std::string>> &info) {
+        return std::to_string(info.param.size()) + "Arguments";
+    });
 
 TEST(NoDisplay, ReportsThatNoWindowCouldBeOpened)
 {

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <array>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -131,7 +131,8 @@ TEST(RandomArguments, AlwaysOpenAWindowAndCloseWithStatusZero)
 {
     // A fixed seed by default, so that a failure can be run again.
     const char *seedText = std::getenv("ORVALEN_STRESS_SEED");
-    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261222U;
+    const unsigned seed =
+        seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261222U;
     std::mt19937 random(seed);
     // Empty, short, longer and very long texts of any bytes but NUL, which no
     // argument can hold; most are not valid UTF-8.

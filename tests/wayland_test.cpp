@@ -115,6 +115,8 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputScale, WaylandWindow, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int> &info) { return "Scale" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<int> &info) {
+                             return "Scale" + std::to_string(info.param);
+                         });
 
 } // namespace

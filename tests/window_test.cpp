@@ -58,8 +58,8 @@ void expectTriangle(XLink *x, WindowId window, Corners corners, Viewport viewpor
 void expectAllBlack(XLink *x, WindowId window)
 {
     fillWindow(x, window, Rgba{128, 128, 128, 255});
-    const Image image = captureUntil(x, window, pictureTimeout,
-                                     [](const Image &shot) { return isAllBlack(shot, 0); });
+    const Image image =
+        captureUntil(x, window, pictureTimeout, [](const Image &shot) { return isAllBlack(shot, 0); });
     EXPECT_FALSE(image.pixels.empty());
     EXPECT_TRUE(isAllBlack(image, 0));
 }
@@ -178,11 +178,12 @@ TEST_P(NonFiniteCorners, OpenTheWindowAndCloseCleanly)
     expectCleanExit(orvalen.child);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corners, NonFiniteCorners,
-                         testing::Values(TriangleCase{"Overflow", {"1e400", "-1e400", "0", "0.5", "-0.5", "0"}, {}},
-                                         TriangleCase{"Infinities", {"inf", "-inf", "-inf", "inf", "0", "0"}, {}},
-                                         TriangleCase{"NaN", {"nan", "0", "0.5", "nan", "-0.5", "-0.5"}, {}}),
-                         [](const testing::TestParamInfo<TriangleCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Corners, NonFiniteCorners,
+    testing::Values(TriangleCase{"Overflow", {"1e400", "-1e400", "0", "0.5", "-0.5", "0"}, {}},
+                    TriangleCase{"Infinities", {"inf", "-inf", "-inf", "inf", "0", "0"}, {}},
+                    TriangleCase{"NaN", {"nan", "0", "0.5", "nan", "-0.5", "-0.5"}, {}}),
+    [](const testing::TestParamInfo<TriangleCase> &info) { return info.param.name; });
 
 // A resized window keeps the first picture, 480 by 320 at the lower left.
 TEST(ResizedWindow, KeepsTheFirstViewport)

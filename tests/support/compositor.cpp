@@ -5,8 +5,6 @@
 
 #include "png.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -19,21 +17,6 @@ namespace fs = std::filesystem;
 namespace testsupport {
 
 namespace {
-
-// Whether a program of that name is on PATH.
-bool onPath(const std::string &name)
-{
-    const char *path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // A weston.ini that keeps the output plain and still: no panel, a flat grey
 // background that neither the triangle nor black can be mistaken for, and no
@@ -60,7 +43,8 @@ Compositor::~Compositor()
 std::string whyNoCompositor()
 {
     const std::array<const char *, 2> programs{"weston", "weston-screenshooter"};
-    const auto *missing = std::find_if(programs.begin(), programs.end(), [](const char *p) { return !onPath(p); });
+    const auto *missing =
+        std::find_if(programs.begin(), programs.end(), [](const char *p) { return !isOnPath(p); });
     if (missing == programs.end())
         return {};
     return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
@@ -79,11 +63,12 @@ Compositor startCompositor(int scale)
 
     SpawnOptions options;
     options.ownGroup = true; // weston starts shell helpers of its own
-    compositor.process = std::make_unique<Process>(spawn(
-        {"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + compositor.socket,
-         "--width=1280", "--height=960", "--scale=" + std::to_string(scale), "--debug", "--idle-time=0",
-         "--config=" + config},
-        environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir}, {"DISPLAY", "WAYLAND_DISPLAY"}), options));
+    compositor.process = std::make_unique<Process>(
+        spawn({"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + compositor.socket,
+               "--width=1280", "--height=960", "--scale=" + std::to_string(scale), "--debug", "--idle-time=0",
+               "--config=" + config},
+              environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir}, {"DISPLAY", "WAYLAND_DISPLAY"}),
+              options));
 
     const fs::path socket = fs::path(compositor.runtimeDir) / compositor.socket;
     const auto deadline = std::chrono::steady_clock::now() + milliseconds(15000);
@@ -97,8 +82,9 @@ Compositor startCompositor(int scale)
 
 std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir)
 {
-    return environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir, "WAYLAND_DISPLAY=" + compositor.socket,
-                            "XDG_SESSION_TYPE=wayland", "LIBGL_ALWAYS_SOFTWARE=1", "LD_LIBRARY_PATH=" + libraryDir,
+    return environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir,
+                            "WAYLAND_DISPLAY=" + compositor.socket, "XDG_SESSION_TYPE=wayland",
+                            "LIBGL_ALWAYS_SOFTWARE=1", "LD_LIBRARY_PATH=" + libraryDir,
                             asanOptionsWithoutLeakCheck()},
                            {"DISPLAY"});
 }
@@ -111,15 +97,16 @@ Image screenshot(const Compositor &compositor)
     fs::create_directory(shots);
     SpawnOptions options;
     options.workingDir = shots.string();
-    const RunResult result = run({"weston-screenshooter"},
-                                 environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir,
-                                                  "WAYLAND_DISPLAY=" + compositor.socket},
-                                                 {"DISPLAY"}),
-                                 milliseconds(15000), options);
+    const RunResult result = run(
+        {"weston-screenshooter"},
+        environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir, "WAYLAND_DISPLAY=" + compositor.socket},
+                        {"DISPLAY"}),
+        milliseconds(15000), options);
     if (result.timedOut || !result.ending.exited || result.ending.status != 0)
         return {};
-    const auto png = std::find_if(fs::directory_iterator(shots), fs::directory_iterator(),
-                                  [](const fs::directory_entry &entry) { return entry.path().extension() == ".png"; });
+    const auto png =
+        std::find_if(fs::directory_iterator(shots), fs::directory_iterator(),
+                     [](const fs::directory_entry &entry) { return entry.path().extension() == ".png"; });
     return png == fs::directory_iterator() ? Image{} : readPng(png->path().string());
 }
 

@@ -66,7 +66,8 @@ std::vector<char *> pointersTo(std::vector<std::string> &texts)
 
 } // namespace
 
-std::vector<std::string> environmentWith(std::vector<std::string> set, const std::vector<std::string> &removed)
+std::vector<std::string> environmentWith(std::vector<std::string> set,
+                                         const std::vector<std::string> &removed)
 {
     std::vector<std::string> env;
     for (char **entry = environ; *entry != nullptr; ++entry) {
@@ -82,6 +83,20 @@ std::vector<std::string> environmentWith(std::vector<std::string> set, const std
     }
     env.insert(env.end(), set.begin(), set.end());
     return env;
+}
+
+bool isOnPath(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    const std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 std::string asanOptionsWithoutLeakCheck()

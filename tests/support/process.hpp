@@ -17,8 +17,8 @@ using std::chrono::milliseconds;
 struct Child {
     pid_t pid = -1;
     bool ownGroup = false; // it leads a process group, ended as a whole
-    int outFd = -1; // its standard output, kept in an unlinked file
-    int errFd = -1; // its standard error, likewise
+    int outFd = -1;        // its standard output, kept in an unlinked file
+    int errFd = -1;        // its standard error, likewise
 };
 
 // How a program ended: its exit status, or the signal that ended it.
@@ -36,7 +36,8 @@ struct RunResult {
 };
 
 // The current environment with the given names removed and NAME=value pairs set.
-std::vector<std::string> environmentWith(std::vector<std::string> set, const std::vector<std::string> &removed);
+std::vector<std::string> environmentWith(std::vector<std::string> set,
+                                         const std::vector<std::string> &removed);
 
 // How to start a program, beyond its arguments and environment.
 struct SpawnOptions {
@@ -44,6 +45,9 @@ struct SpawnOptions {
     std::string workingDir;    // where it runs; empty for here
     bool ownGroup = false;     // in a process group of its own, for programs that start helpers
 };
+
+// Whether a program of that name is on PATH.
+bool isOnPath(const std::string &name);
 
 // ASAN_OPTIONS as set here, with the leak check off. For programs that open a
 // window: Mesa unloads its driver before LeakSanitizer looks, and the driver's

@@ -2,8 +2,8 @@
 // requests, are ignored here and show up as empty answers instead.
 #include "window_probe.hpp"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <stdexcept>

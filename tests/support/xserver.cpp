@@ -41,10 +41,10 @@ XServer startXServer(int width, int height)
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     XServer server;
     try {
-        server.process = std::make_unique<Process>(
-            spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                   "-noreset"},
-                  environmentWith({}, {}), {{fds[1]}, {}, false}));
+        server.process =
+            std::make_unique<Process>(spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                             screen, "-nolisten", "tcp", "-noreset"},
+                                            environmentWith({}, {}), {{fds[1]}, {}, false}));
     } catch (...) {
         close(fds[0]);
         close(fds[1]);
@@ -61,8 +61,9 @@ XServer startXServer(int width, int height)
 
 std::vector<std::string> x11Environment(const XServer &server)
 {
-    return environmentWith({"DISPLAY=" + server.display, "XDG_SESSION_TYPE=x11", asanOptionsWithoutLeakCheck()},
-                           {"WAYLAND_DISPLAY"});
+    return environmentWith(
+        {"DISPLAY=" + server.display, "XDG_SESSION_TYPE=x11", asanOptionsWithoutLeakCheck()},
+        {"WAYLAND_DISPLAY"});
 }
 
 } // namespace testsupport

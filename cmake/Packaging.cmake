@@ -1,0 +1,23 @@
+# The Debian package: `cpack -G DEB` in the build folder makes
+# orvalen_<version>_<arch>.deb, its dependencies worked out by dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orvalen)
+set(CPACK_PACKAGE_VENDOR Orvalen)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Orvalen opens one 480 by 320 window and draws the triangle whose corners are given on the command line, red, green and blue, blended across the face, on black.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orvalen developers <developers@orvalen.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# dpkg-shlibdeps names only the X11 build of GLFW; Debian's Wayland build has the
+# same soname and serves as well. The script gives dpkg-shlibdeps a local shlibs
+# entry naming both. cpack runs it just before it computes the dependencies.
+if(CMAKE_VERSION VERSION_LESS 3.19)
+    message(WARNING "CMake ${CMAKE_VERSION} cannot run cpack pre-build scripts: the package will depend on libglfw3 alone")
+endif()
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianGlfwEitherBuild.cmake)
+
+include(CPack)

@@ -1,0 +1,73 @@
+// Installing from the build tree: cmake --install under a scratch prefix puts
+// the program, its man page and its README where a Unix user looks for them.
+#include "process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch folder, removed with everything in it when dropped.
+struct ScratchDir {
+    fs::path path;
+    ScratchDir()
+    {
+        std::string name = (fs::temp_directory_path() / "orvalen-install-XXXXXX").string();
+        if (mkdtemp(name.data()) != nullptr)
+            path = name;
+    }
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir(ScratchDir &&) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    ScratchDir &operator=(ScratchDir &&) = delete;
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+TEST(Install, PutsTheProgramManPageAndReadmeUnderThePrefix)
+{
+    const ScratchDir prefix;
+    ASSERT_FALSE(prefix.path.empty());
+    const RunResult install =
+        run({CMAKE_COMMAND, "--install", PROJECT_BINARY_DIR, "--prefix", prefix.path.string()},
+            environmentWith({}, {"DESTDIR"}), milliseconds(60000));
+    ASSERT_FALSE(install.timedOut);
+    ASSERT_EQ(install.ending.status, 0) << install.err;
+
+    const fs::path program = prefix.path / "bin/orvalen";
+    EXPECT_EQ(access(program.c_str(), X_OK), 0) << program;
+    EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/man/man1/orvalen.1"));
+    EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/README.md"));
+    EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/docs/orvalen.png"));
+
+    // The installed program is the real one: it answers a wrong call with its usage.
+    const RunResult usage = run({program.string()}, environmentWith({}, {}), milliseconds(10000));
+    EXPECT_EQ(usage.ending.status, 255);
+    EXPECT_NE(usage.err.find("usage: orvalen"), std::string::npos) << usage.err;
+}
+
+TEST(ManPage, RendersWithoutWarnings)
+{
+    const RunResult man =
+        run({"man", "--warnings", "-E", "UTF-8", "-l", std::string(ORVALEN_SOURCE_DIR) + "/docs/orvalen.1"},
+            environmentWith({"MANWIDTH=80", "LC_ALL=C.UTF-8"}, {"MANPAGER", "PAGER", "MAN_KEEP_FORMATTING"}),
+            milliseconds(30000));
+    ASSERT_FALSE(man.timedOut);
+    EXPECT_EQ(man.ending.status, 0);
+    EXPECT_EQ(man.err, "");
+    for (const char *section : {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES"})
+        EXPECT_NE(man.out.find(std::string("\n") + section + "\n"), std::string::npos) << section;
+    EXPECT_NE(man.out.find("orvalen x1 y1 x2 y2 x3 y3"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The Debian package that cpack made (the deb fixture): what it depends on, and
+// its binary, unpacked into a scratch root, opening and closing its window in a
+// private X server.
+#include "process.hpp"
+#include "window_probe.hpp"
+#include "xserver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Why the package cannot be looked at here, or nothing when it can.
+std::string whyNoDpkg()
+{
+    return isOnPath("dpkg-deb") ? std::string() : std::string("dpkg-deb is not installed (not Debian?)");
+}
+
+// The one .deb in the package folder, or nothing.
+std::string packagePath()
+{
+    std::error_code error;
+    const fs::directory_iterator entries(ORVALEN_PACKAGE_DIR, error);
+    const auto deb = std::find_if(fs::begin(entries), fs::end(entries), [](const fs::directory_entry &entry) {
+        return entry.path().extension() == ".deb";
+    });
+    return deb == fs::end(entries) ? std::string() : deb->path().string();
+}
+
+// The value of one field of the package's control file.
+std::string controlField(const std::string &package, const std::string &field)
+{
+    const RunResult result =
+        run({"dpkg-deb", "-f", package, field}, environmentWith({}, {}), milliseconds(30000));
+    return result.ending.status == 0 ? result.out : std::string();
+}
+
+TEST(DebianPackage, IsNamedForItsVersionAndArchitecture)
+{
+    if (const std::string why = whyNoDpkg(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string package = packagePath();
+    ASSERT_FALSE(package.empty()) << "no .deb in " << ORVALEN_PACKAGE_DIR;
+    const std::string architecture = controlField(package, "Architecture");
+    const std::string name =
+        "orvalen_" ORVALEN_VERSION "_" + architecture.substr(0, architecture.find('\n')) + ".deb";
+    EXPECT_EQ(fs::path(package).filename().string(), name);
+}
+
+TEST(DebianPackage, DependsOnEitherGlfwBuildAndOnOpenGl)
+{
+    if (const std::string why = whyNoDpkg(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string package = packagePath();
+    ASSERT_FALSE(package.empty()) << "no .deb in " << ORVALEN_PACKAGE_DIR;
+    const std::string depends = controlField(package, "Depends");
+    EXPECT_NE(depends.find("libglfw3 (>= 3.2) | libglfw3-wayland (>= 3.2)"), std::string::npos) << depends;
+    // GLVND's OpenGL library, which OpenGL::GL links.
+    EXPECT_NE(depends.find("libopengl0"), std::string::npos) << depends;
+}
+
+TEST(DebianPackage, InstalledBinaryOpensAndClosesItsWindow)
+{
+    if (const std::string why = whyNoDpkg(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string package = packagePath();
+    ASSERT_FALSE(package.empty()) << "no .deb in " << ORVALEN_PACKAGE_DIR;
+    const fs::path root = fs::path(ORVALEN_PACKAGE_DIR) / ("root-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const RunResult unpack =
+        run({"dpkg", "-x", package, root.string()}, environmentWith({}, {}), milliseconds(30000));
+    ASSERT_EQ(unpack.ending.status, 0) << unpack.err;
+    const fs::path program = root / "usr/bin/orvalen";
+    ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
+    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/orvalen.1"));
+
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    Process orvalen(
+        spawn({program.string(), "-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}, x11Environment(server)));
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));
+    ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
+    const Size size = windowSize(x.get(), *window);
+    EXPECT_EQ(size.width, 480);
+    EXPECT_EQ(size.height, 320);
+
+    requestClose(x.get(), *window);
+    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_TRUE(ending->exited);
+    EXPECT_EQ(ending->status, 0);
+    fs::remove_all(root);
+}
+
+} // namespace
