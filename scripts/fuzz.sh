@@ -10,7 +10,7 @@ seconds=${1:-30}
 "$root/scripts/install-deps.sh"
 cd "$root"
 cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize --target coordinates_fuzz --parallel "$(nproc 2>/dev/null || echo 2)"
+cmake --build --preset sanitize --target coordinates_fuzz --parallel 2
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -4,7 +4,8 @@
 # database; any finding fails it. Also checks the layout against .clang-format.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# Two jobs at a time, within what the smallest machine here has.
+jobs=2
 
 "$root/scripts/install-deps.sh"
 cd "$root"

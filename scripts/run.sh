@@ -11,5 +11,5 @@ cd "$root"
 if [ ! -f build/CMakeCache.txt ]; then
     cmake --preset release >&2
 fi
-cmake --build --preset release --target orvalen --parallel "$(nproc 2>/dev/null || echo 2)" >&2
+cmake --build --preset release --target orvalen --parallel 2 >&2
 exec "$root/build/orvalen" "$@"

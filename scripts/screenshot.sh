@@ -4,8 +4,9 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" --target orvalen orvalen_screenshot --parallel "$(nproc 2>/dev/null || echo 2)"
+cd "$root"
+cmake --preset release >/dev/null
+cmake --build --preset release --target orvalen orvalen_screenshot --parallel 2
 mkdir -p "$root/docs"
 "$root/build/tests/orvalen_screenshot" "$root/build/orvalen" "$root/docs/orvalen.png" -0.5 -0.5 0.5 -0.5 0 0.5
 echo "wrote docs/orvalen.png"

@@ -4,7 +4,9 @@
 # as CI does.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# Two jobs at a time, whatever the machine: every window test keeps a program
+# drawing flat out, so more would only slow each other down.
+jobs=2
 
 "$root/scripts/install-deps.sh"
 cd "$root"

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,12 +49,18 @@ std::string readAll(int fd)
     return text;
 }
 
-// Decodes a waitpid status.
-Ending toEnding(int status)
+// Decodes a wait status and the resources the child used.
+Ending toEnding(int status, const rusage &usage)
 {
-    if (WIFEXITED(status))
-        return {true, WEXITSTATUS(status)};
-    return {false, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+    Ending ending;
+    ending.exited = WIFEXITED(status);
+    ending.status = ending.exited ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    const auto seconds = [](timeval t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    ending.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    ending.peakRssKiB = usage.ru_maxrss;
+    return ending;
 }
 
 // The null-terminated array of C strings that exec takes, pointing into texts.
@@ -159,10 +166,11 @@ std::optional<Ending> waitFor(Child &child, milliseconds timeout)
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         int status = 0;
-        const pid_t done = waitpid(child.pid, &status, WNOHANG);
+        rusage usage{};
+        const pid_t done = wait4(child.pid, &status, WNOHANG, &usage);
         if (done == child.pid) {
             child.pid = -1;
-            return toEnding(status);
+            return toEnding(status, usage);
         }
         if (done < 0 && errno != EINTR)
             return std::nullopt;

@@ -21,10 +21,13 @@ struct Child {
     int errFd = -1;        // its standard error, likewise
 };
 
-// How a program ended: its exit status, or the signal that ended it.
+// How a program ended: its exit status, or the signal that ended it, and what
+// it used of the machine over its life.
 struct Ending {
     bool exited = false;
-    int status = 0; // exit status when exited, else the signal number
+    int status = 0;        // exit status when exited, else the signal number
+    double cpuSeconds = 0; // user and system time, all its threads
+    long peakRssKiB = 0;   // the largest resident set it had
 };
 
 // A finished run: how it ended and what it wrote.

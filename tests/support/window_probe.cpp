@@ -222,6 +222,8 @@ void resizeWindow(XLink *link, WindowId window, int width, int height)
     XSync(display, False);
 }
 
+void syncWith(XLink *link) { XSync(link->display, False); }
+
 void watchWindowCreation(XLink *link)
 {
     Display *display = link->display;

@@ -65,6 +65,9 @@ void requestClose(XLink *link, WindowId window);
 // Resizes the window as a user or window manager would, and waits for the server.
 void resizeWindow(XLink *link, WindowId window, int width, int height);
 
+// Waits until the server has handled everything sent to it so far.
+void syncWith(XLink *link);
+
 // Starts noting every window created on the display from now on.
 void watchWindowCreation(XLink *link);
 

@@ -1,0 +1,212 @@
+// The benchmark's runner: orvalen and the bare Xlib/GLX floor, in turn, on one
+// private X server, each with the preloaded frame counter. Prints the medians
+// of each figure and the ratio orvalen/floor.
+//   orvalen_bench RUNS SECONDS SWAPCOUNT_LIBRARY ORVALEN FLOOR
+#include "process.hpp"
+#include "window_probe.hpp"
+#include "xserver.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace testsupport;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The figures of one run.
+struct Sample {
+    double firstFrameMs = 0;
+    double framesPerSecond = 0;
+    double cpuPer1000Frames = 0;
+    double peakRssMiB = 0;
+};
+
+// The counter file the preloaded library writes into, mapped here too.
+struct CounterFile {
+    std::string path;
+    std::int64_t *counts = nullptr; // frames, first swap (ns)
+    CounterFile()
+    {
+        path = "/tmp/orvalen-bench-XXXXXX";
+        const int fd = mkstemp(path.data());
+        if (fd < 0 || ftruncate(fd, 2 * sizeof(std::int64_t)) != 0)
+            throw std::runtime_error("cannot make the counter file");
+        void *memory = mmap(nullptr, 2 * sizeof(std::int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        close(fd);
+        if (memory == MAP_FAILED)
+            throw std::runtime_error("cannot map the counter file");
+        counts = static_cast<std::int64_t *>(memory);
+    }
+    CounterFile(const CounterFile &) = delete;
+    CounterFile(CounterFile &&) = delete;
+    CounterFile &operator=(const CounterFile &) = delete;
+    CounterFile &operator=(CounterFile &&) = delete;
+    ~CounterFile()
+    {
+        munmap(counts, 2 * sizeof(std::int64_t));
+        unlink(path.c_str());
+    }
+    [[nodiscard]] std::int64_t frames() const { return __atomic_load_n(&counts[0], __ATOMIC_ACQUIRE); }
+    [[nodiscard]] std::int64_t firstSwapNs() const { return __atomic_load_n(&counts[1], __ATOMIC_ACQUIRE); }
+};
+
+// Nanoseconds on the monotonic clock, as the counter notes them.
+std::int64_t nowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The CPU time a running process has used so far, all threads, from /proc.
+double cpuSecondsOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which is in parentheses and may hold spaces;
+    // utime and stime are the 14th and 15th fields.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::vector<std::string> values((std::istream_iterator<std::string>(fields)),
+                                    std::istream_iterator<std::string>());
+    if (values.size() < 13)
+        return 0;
+    const double ticks = std::stod(values[11]) + std::stod(values[12]);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Runs one program for the given time and measures it.
+Sample measure(const XServer &server, XLink *x, const std::vector<std::string> &command,
+               const std::string &library, double seconds)
+{
+    const std::string &program = command.front();
+    const CounterFile counter;
+    std::vector<std::string> env = x11Environment(server);
+    env.push_back("LD_PRELOAD=" + library);
+    env.push_back("ORVALEN_SWAPCOUNT_FILE=" + counter.path);
+
+    const std::int64_t started = nowNs();
+    Process process(spawn(command, env));
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (counter.frames() == 0 && Clock::now() < deadline && isRunning(process.child))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (counter.frames() == 0)
+        throw std::runtime_error("the counter saw no frame from " + program + ": " + readErr(process.child));
+
+    Sample sample;
+    sample.firstFrameMs = static_cast<double>(counter.firstSwapNs() - started) / 1e6;
+    // The steady state: half a second after the first frame, for the given time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::int64_t t1 = nowNs();
+    const std::int64_t frames1 = counter.frames();
+    const double cpu1 = cpuSecondsOf(process.child.pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const std::int64_t t2 = nowNs();
+    const std::int64_t frames2 = counter.frames();
+    const double cpu2 = cpuSecondsOf(process.child.pid);
+    if (frames2 <= frames1)
+        throw std::runtime_error("the counter stopped counting frames from " + program);
+    sample.framesPerSecond = static_cast<double>(frames2 - frames1) / (static_cast<double>(t2 - t1) / 1e9);
+    sample.cpuPer1000Frames = (cpu2 - cpu1) / static_cast<double>(frames2 - frames1) * 1000.0;
+
+    const std::optional<WindowId> window = waitForWindow(x, "Orvalen", milliseconds(5000));
+    if (!window)
+        throw std::runtime_error("no window from " + program);
+    requestClose(x, *window);
+    const std::optional<Ending> ending = waitFor(process.child, milliseconds(10000));
+    if (!ending || !ending->exited || ending->status != 0)
+        throw std::runtime_error(program + " did not end cleanly on close");
+    sample.peakRssMiB = static_cast<double>(ending->peakRssKiB) / 1024.0;
+
+    // The server tears the last client's GL resources down after it has gone;
+    // the next program's start must not pay for that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    syncWith(x);
+    return sample;
+}
+
+// The median of the values picked from the samples.
+double median(const std::vector<Sample> &samples, double Sample::*figure)
+{
+    std::vector<double> values;
+    values.reserve(samples.size());
+    for (const Sample &s : samples)
+        values.push_back(s.*figure);
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// One row of the table: both medians, their ratio, and the goal it is held to.
+void printRow(const char *name, double orvalen, double floor, const char *goal, bool met)
+{
+    std::printf("| %-24s | %10.3f | %10.3f | %6.3f | %-8s | %-5s |\n", name, orvalen, floor, orvalen / floor,
+                goal, met ? "met" : "MISSED");
+}
+
+} // namespace
+
+// Runs A B A B ... and prints the table of medians.
+int main(int argc, char *argv[])
+{
+    if (argc != 6) {
+        (void)std::fputs("usage: orvalen_bench RUNS SECONDS SWAPCOUNT_LIBRARY ORVALEN FLOOR\n", stderr);
+        return 2;
+    }
+    const int runs = std::max(1, std::atoi(argv[1]));
+    const double seconds = std::max(0.1, std::atof(argv[2]));
+    const std::string library = argv[3];
+    const std::vector<std::vector<std::string>> programs{{argv[4], "-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"},
+                                                         {argv[5]}};
+
+    try {
+        const XServer server = startXServer();
+        const XConnection x = connectTo(server.display);
+        std::vector<std::vector<Sample>> samples(programs.size());
+        for (int run = 0; run < runs; ++run) {
+            for (std::size_t p = 0; p < programs.size(); ++p) {
+                const Sample s = measure(server, x.get(), programs[p], library, seconds);
+                (void)std::fprintf(
+                    stderr,
+                    "run %d %-7s: first frame %.1f ms, %.0f frames/s, %.3f CPU s/1000 frames, %.1f MiB\n",
+                    run + 1, p == 0 ? "orvalen" : "floor", s.firstFrameMs, s.framesPerSecond,
+                    s.cpuPer1000Frames, s.peakRssMiB);
+                samples[p].push_back(s);
+            }
+        }
+
+        const auto row = [&](const char *name, double Sample::*figure, const char *goal, bool higherIsBetter,
+                             double limit) {
+            const double a = median(samples[0], figure);
+            const double b = median(samples[1], figure);
+            printRow(name, a, b, goal, higherIsBetter ? a / b >= limit : a / b <= limit);
+        };
+        std::printf("Medians of %d runs each, %.1f s of steady state a run.\n\n", runs, seconds);
+        std::printf("| %-24s | %10s | %10s | %6s | %-8s | %-5s |\n", "figure", "orvalen", "floor", "ratio",
+                    "goal", "");
+        std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), std::string(12, '-').c_str(),
+                    std::string(12, '-').c_str(), std::string(8, '-').c_str(), std::string(10, '-').c_str(),
+                    std::string(7, '-').c_str());
+        row("first frame (ms)", &Sample::firstFrameMs, "<= 1.25", false, 1.25);
+        row("frames per second", &Sample::framesPerSecond, ">= 0.99", true, 0.99);
+        row("CPU s per 1000 frames", &Sample::cpuPer1000Frames, "<= 1.02", false, 1.02);
+        row("peak RSS (MiB)", &Sample::peakRssMiB, "<= 1.05", false, 1.05);
+    } catch (const std::exception &error) {
+        (void)std::fprintf(stderr, "orvalen_bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

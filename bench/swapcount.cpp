@@ -1,0 +1,104 @@
+// A frame counter to preload (LD_PRELOAD) into a GL program without changing it:
+// counts glXSwapBuffers calls and notes when the first one returned.
+// Programs that link glXSwapBuffers reach it directly; GLFW looks it up with
+// dlsym, so dlsym is interposed too and hands out the counting version.
+//
+// The counts live in the file named by ORVALEN_SWAPCOUNT_FILE, which the
+// benchmark's runner creates and maps as well, so it can read them while the
+// program runs: two 64-bit numbers, the frame count and the time the first swap
+// returned, in nanoseconds of CLOCK_MONOTONIC.
+#include <GL/glx.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+using DlsymFunction = void *(*)(void *, const char *);
+using SwapFunction = void (*)(Display *, GLXDrawable);
+
+enum Slot { framesSlot, firstSlot, slotCount };
+
+// The C library's own dlsym, found by version so as not to find this one.
+DlsymFunction realDlsym()
+{
+    static const DlsymFunction real = [] {
+        void *found = dlvsym(RTLD_NEXT, "dlsym", "GLIBC_2.34");
+        if (found == nullptr)
+            found = dlvsym(RTLD_NEXT, "dlsym", "GLIBC_2.2.5");
+        return reinterpret_cast<DlsymFunction>(found);
+    }();
+    return real;
+}
+
+// The real glXSwapBuffers, once known: from the program's own dlsym lookup, or
+// else the next definition after this library.
+SwapFunction &realSwap()
+{
+    static SwapFunction swap = nullptr;
+    return swap;
+}
+
+// The shared counters: the mapped file, or a private block when none is named.
+std::int64_t *counters()
+{
+    static std::int64_t *const mapped = [] {
+        static std::int64_t fallback[slotCount] = {};
+        const char *path = std::getenv("ORVALEN_SWAPCOUNT_FILE");
+        const int fd = path != nullptr ? open(path, O_RDWR | O_CLOEXEC) : -1;
+        if (fd < 0)
+            return static_cast<std::int64_t *>(fallback);
+        void *memory = mmap(nullptr, sizeof fallback, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        close(fd);
+        return memory == MAP_FAILED ? static_cast<std::int64_t *>(fallback)
+                                    : static_cast<std::int64_t *>(memory);
+    }();
+    return mapped;
+}
+
+// Nanoseconds on the monotonic clock, which the runner shares.
+std::int64_t nowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+} // namespace
+
+extern "C" {
+
+// Counts one presented frame, after the real swap has returned.
+void glXSwapBuffers(Display *display, GLXDrawable drawable)
+{
+    SwapFunction &swap = realSwap();
+    if (swap == nullptr)
+        swap = reinterpret_cast<SwapFunction>(realDlsym()(RTLD_NEXT, "glXSwapBuffers"));
+    swap(display, drawable);
+
+    std::int64_t *count = counters();
+    const std::int64_t now = nowNs();
+    std::int64_t unset = 0;
+    __atomic_compare_exchange_n(&count[firstSlot], &unset, now, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+    __atomic_add_fetch(&count[framesSlot], 1, __ATOMIC_RELEASE);
+}
+
+// Looks symbols up as usual, but hands out the counting glXSwapBuffers.
+void *dlsym(void *handle, const char *name)
+{
+    void *symbol = realDlsym()(handle, name);
+    if (symbol != nullptr && std::strcmp(name, "glXSwapBuffers") == 0 &&
+        symbol != reinterpret_cast<void *>(&glXSwapBuffers)) {
+        realSwap() = reinterpret_cast<SwapFunction>(symbol);
+        return reinterpret_cast<void *>(&glXSwapBuffers);
+    }
+    return symbol;
+}
+
+} // extern "C"
