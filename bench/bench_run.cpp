@@ -37,11 +37,12 @@ struct Sample {
 
 // The counter file the preloaded library writes into, mapped here too.
 struct CounterFile {
-    std::string path;
-    std::int64_t *counts = nullptr; // frames, first swap (ns)
+    std::string path = "/tmp/orvalen-bench-XXXXXX";
+    void *mapping = nullptr;
+    // Frames, first swap (ns); volatile, as another process writes them.
+    volatile std::int64_t *counts = nullptr;
     CounterFile()
     {
-        path = "/tmp/orvalen-bench-XXXXXX";
         const int fd = mkstemp(path.data());
         if (fd < 0 || ftruncate(fd, 2 * sizeof(std::int64_t)) != 0)
             throw std::runtime_error("cannot make the counter file");
@@ -49,7 +50,8 @@ struct CounterFile {
         close(fd);
         if (memory == MAP_FAILED)
             throw std::runtime_error("cannot map the counter file");
-        counts = static_cast<std::int64_t *>(memory);
+        mapping = memory;
+        counts = static_cast<volatile std::int64_t *>(memory);
     }
     CounterFile(const CounterFile &) = delete;
     CounterFile(CounterFile &&) = delete;
@@ -57,12 +59,22 @@ struct CounterFile {
     CounterFile &operator=(CounterFile &&) = delete;
     ~CounterFile()
     {
-        munmap(counts, 2 * sizeof(std::int64_t));
+        munmap(mapping, 2 * sizeof(std::int64_t));
         unlink(path.c_str());
     }
-    [[nodiscard]] std::int64_t frames() const { return __atomic_load_n(&counts[0], __ATOMIC_ACQUIRE); }
-    [[nodiscard]] std::int64_t firstSwapNs() const { return __atomic_load_n(&counts[1], __ATOMIC_ACQUIRE); }
 };
+
+// The frames counted so far; the counted program changes this under us.
+std::int64_t framesOf(const CounterFile &counter)
+{
+    return __atomic_load_n(&counter.counts[0], __ATOMIC_ACQUIRE);
+}
+
+// When the first swap returned, or 0 before.
+std::int64_t firstSwapNsOf(const CounterFile &counter)
+{
+    return __atomic_load_n(&counter.counts[1], __ATOMIC_ACQUIRE);
+}
 
 // Nanoseconds on the monotonic clock, as the counter notes them.
 std::int64_t nowNs()
@@ -88,6 +100,20 @@ double cpuSecondsOf(pid_t pid)
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Where a running program stands: the time, its frames and its CPU time so far.
+struct Reading {
+    std::int64_t ns;
+    std::int64_t frames;
+    double cpuSeconds;
+};
+
+// Reads the clock, the counter and the program's CPU time, in that order.
+Reading readingOf(const CounterFile &counter, pid_t pid)
+{
+    const std::int64_t ns = nowNs();
+    return {ns, framesOf(counter), cpuSecondsOf(pid)};
+}
+
 // Runs one program for the given time and measures it.
 Sample measure(const XServer &server, XLink *x, const std::vector<std::string> &command,
                const std::string &library, double seconds)
@@ -101,26 +127,23 @@ Sample measure(const XServer &server, XLink *x, const std::vector<std::string> &
     const std::int64_t started = nowNs();
     Process process(spawn(command, env));
     const auto deadline = Clock::now() + std::chrono::seconds(15);
-    while (counter.frames() == 0 && Clock::now() < deadline && isRunning(process.child))
+    while (framesOf(counter) == 0 && Clock::now() < deadline && isRunning(process.child))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (counter.frames() == 0)
+    if (framesOf(counter) == 0)
         throw std::runtime_error("the counter saw no frame from " + program + ": " + readErr(process.child));
 
     Sample sample;
-    sample.firstFrameMs = static_cast<double>(counter.firstSwapNs() - started) / 1e6;
+    sample.firstFrameMs = static_cast<double>(firstSwapNsOf(counter) - started) / 1e6;
     // The steady state: half a second after the first frame, for the given time.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::int64_t t1 = nowNs();
-    const std::int64_t frames1 = counter.frames();
-    const double cpu1 = cpuSecondsOf(process.child.pid);
+    const Reading start = readingOf(counter, process.child.pid);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const std::int64_t t2 = nowNs();
-    const std::int64_t frames2 = counter.frames();
-    const double cpu2 = cpuSecondsOf(process.child.pid);
-    if (frames2 <= frames1)
+    const Reading end = readingOf(counter, process.child.pid);
+    if (end.frames <= start.frames)
         throw std::runtime_error("the counter stopped counting frames from " + program);
-    sample.framesPerSecond = static_cast<double>(frames2 - frames1) / (static_cast<double>(t2 - t1) / 1e9);
-    sample.cpuPer1000Frames = (cpu2 - cpu1) / static_cast<double>(frames2 - frames1) * 1000.0;
+    const auto frames = static_cast<double>(end.frames - start.frames);
+    sample.framesPerSecond = frames / (static_cast<double>(end.ns - start.ns) / 1e9);
+    sample.cpuPer1000Frames = (end.cpuSeconds - start.cpuSeconds) / frames * 1000.0;
 
     const std::optional<WindowId> window = waitForWindow(x, "Orvalen", milliseconds(5000));
     if (!window)
@@ -141,10 +164,9 @@ Sample measure(const XServer &server, XLink *x, const std::vector<std::string> &
 // The median of the values picked from the samples.
 double median(const std::vector<Sample> &samples, double Sample::*figure)
 {
-    std::vector<double> values;
-    values.reserve(samples.size());
-    for (const Sample &s : samples)
-        values.push_back(s.*figure);
+    std::vector<double> values(samples.size());
+    std::transform(samples.begin(), samples.end(), values.begin(),
+                   [&](const Sample &s) { return s.*figure; });
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
@@ -166,8 +188,8 @@ int main(int argc, char *argv[])
         (void)std::fputs("usage: orvalen_bench RUNS SECONDS SWAPCOUNT_LIBRARY ORVALEN FLOOR\n", stderr);
         return 2;
     }
-    const int runs = std::max(1, std::atoi(argv[1]));
-    const double seconds = std::max(0.1, std::atof(argv[2]));
+    const int runs = static_cast<int>(std::max(1L, std::strtol(argv[1], nullptr, 10)));
+    const double seconds = std::max(0.1, std::strtod(argv[2], nullptr));
     const std::string library = argv[3];
     const std::vector<std::vector<std::string>> programs{{argv[4], "-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"},
                                                          {argv[5]}};

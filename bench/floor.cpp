@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -50,34 +51,19 @@ int main()
         return 1;
     }
     const int screen = DefaultScreen(display);
-    const int attributes[] = {GLX_X_RENDERABLE,
-                              True,
-                              GLX_DRAWABLE_TYPE,
-                              GLX_WINDOW_BIT,
-                              GLX_RENDER_TYPE,
-                              GLX_RGBA_BIT,
-                              GLX_DOUBLEBUFFER,
-                              True,
-                              GLX_RED_SIZE,
-                              8,
-                              GLX_GREEN_SIZE,
-                              8,
-                              GLX_BLUE_SIZE,
-                              8,
-                              GLX_ALPHA_SIZE,
-                              8,
-                              GLX_DEPTH_SIZE,
-                              24,
-                              GLX_STENCIL_SIZE,
-                              8,
-                              None};
+    // clang-format off
+    const std::array<int, 21> attributes{
+        GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
+        GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
+        GLX_DEPTH_SIZE, 24, GLX_STENCIL_SIZE, 8, None};
+    // clang-format on
     int count = 0;
-    GLXFBConfig *configs = glXChooseFBConfig(display, screen, attributes, &count);
+    GLXFBConfig *configs = glXChooseFBConfig(display, screen, attributes.data(), &count);
     if (configs == nullptr || count == 0) {
         (void)std::fputs("floor: no suitable GLX framebuffer configuration\n", stderr);
         return 1;
     }
-    const GLXFBConfig config = configs[0];
+    GLXFBConfig config = configs[0];
     XFree(configs);
     XVisualInfo *visual = glXGetVisualFromFBConfig(display, config);
 

@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -48,16 +49,15 @@ SwapFunction &realSwap()
 // The shared counters: the mapped file, or a private block when none is named.
 std::int64_t *counters()
 {
+    static std::array<std::int64_t, slotCount> fallback{};
     static std::int64_t *const mapped = [] {
-        static std::int64_t fallback[slotCount] = {};
         const char *path = std::getenv("ORVALEN_SWAPCOUNT_FILE");
         const int fd = path != nullptr ? open(path, O_RDWR | O_CLOEXEC) : -1;
         if (fd < 0)
-            return static_cast<std::int64_t *>(fallback);
+            return fallback.data();
         void *memory = mmap(nullptr, sizeof fallback, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         close(fd);
-        return memory == MAP_FAILED ? static_cast<std::int64_t *>(fallback)
-                                    : static_cast<std::int64_t *>(memory);
+        return memory == MAP_FAILED ? fallback.data() : static_cast<std::int64_t *>(memory);
     }();
     return mapped;
 }
@@ -75,12 +75,12 @@ std::int64_t nowNs()
 extern "C" {
 
 // Counts one presented frame, after the real swap has returned.
-void glXSwapBuffers(Display *display, GLXDrawable drawable)
+void glXSwapBuffers(Display *dpy, GLXDrawable drawable)
 {
     SwapFunction &swap = realSwap();
     if (swap == nullptr)
         swap = reinterpret_cast<SwapFunction>(realDlsym()(RTLD_NEXT, "glXSwapBuffers"));
-    swap(display, drawable);
+    swap(dpy, drawable);
 
     std::int64_t *count = counters();
     const std::int64_t now = nowNs();
