@@ -67,6 +67,14 @@ int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3
 
     glfwSetFramebufferSizeCallback(window, keepViewport);
     glfwMakeContextCurrent(window);
+    // GLFW makes the context current once while it creates the window, which
+    // fixes GL's initial viewport then. On a scaled output the framebuffer may
+    // grow later within the creation, before the callback is in place, so the
+    // viewport is brought up to date once here; afterwards the callback keeps it.
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    keepViewport(window, framebufferWidth, framebufferHeight);
     // An opaque black: GL's initial clear colour has alpha 0, which compositors
     // that use the window's alpha (Wayland's) show as transparent.
     glClearColor(0.0F, 0.0F, 0.0F, 1.0F);

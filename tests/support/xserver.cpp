@@ -33,18 +33,19 @@ std::string readDisplayNumber(int fd, milliseconds timeout)
 
 } // namespace
 
-XServer startXServer(int width, int height)
+XServer startXServer(int width, int height, const std::vector<std::string> &options)
 {
     std::array<int, 2> fds{};
     if (pipe2(fds.data(), O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> command{
+        "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    command.insert(command.end(), options.begin(), options.end());
     XServer server;
     try {
         server.process =
-            std::make_unique<Process>(spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                             screen, "-nolisten", "tcp", "-noreset"},
-                                            environmentWith({}, {}), {{fds[1]}, {}, false}));
+            std::make_unique<Process>(spawn(command, environmentWith({}, {}), {{fds[1]}, {}, false}));
     } catch (...) {
         close(fds[0]);
         close(fds[1]);

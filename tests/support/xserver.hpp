@@ -14,10 +14,10 @@ struct XServer {
     std::string display;
 };
 
-// Starts an Xvfb with one 24-bit screen of the given size and waits until it
-// accepts clients. Xvfb picks a free display number itself (-displayfd), so tests
-// can run side by side.
-XServer startXServer(int width = 1024, int height = 768);
+// Starts an Xvfb with one 24-bit screen of the given size, and any further
+// options, and waits until it accepts clients. Xvfb picks a free display number
+// itself (-displayfd), so tests can run side by side.
+XServer startXServer(int width = 1024, int height = 768, const std::vector<std::string> &options = {});
 
 // The environment for a program on that server: DISPLAY set, Wayland hidden so
 // that a GLFW that prefers Wayland still opens its window on X11, and no leak
