@@ -1,16 +1,17 @@
 #!/bin/sh
-# Builds Orvalen with its tests (the release preset, into build/) and runs the
-# whole suite. Set ORVALEN_WERROR=ON to make compiler warnings fail the build,
-# as CI does.
+# Builds Orvalen with its tests and runs the whole suite:
+# scripts/test.sh [PRESET], with the release preset (into build/) by default.
+# Set ORVALEN_WERROR=ON to make compiler warnings fail the build, as CI does.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+preset=${1:-release}
 # Two jobs at a time, whatever the machine: every window test keeps a program
 # drawing flat out, so more would only slow each other down.
 jobs=2
 
 "$root/scripts/install-deps.sh"
 cd "$root"
-cmake --preset release -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"
-cmake --build --preset release --parallel "$jobs"
+cmake --preset "$preset" -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"
+cmake --build --preset "$preset" --parallel "$jobs"
 # Each window test starts its own X server or compositor, so they can run side by side.
-exec ctest --preset release --parallel "$jobs"
+exec ctest --preset "$preset" --parallel "$jobs"

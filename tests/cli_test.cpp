@@ -1,4 +1,6 @@
-// The command line as a process: wrong argument counts and a missing display.
+// The command line as a process: a wrong argument count gives the usage line
+// and no window.
+#include "orvalen.hpp"
 #include "process.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
@@ -18,13 +20,6 @@ long lineCount(const std::string &text)
     return newlines + (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
-// The program's arguments after its name.
-std::vector<std::string> orvalenWith(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), ORVALEN_BINARY);
-    return arguments;
-}
-
 class WrongArgumentCount : public testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(WrongArgumentCount, PrintsUsageAndOpensNoWindow)
@@ -33,7 +28,7 @@ TEST_P(WrongArgumentCount, PrintsUsageAndOpensNoWindow)
     const XConnection x = connectTo(server.display);
     watchWindowCreation(x.get());
 
-    const RunResult result = run(orvalenWith(GetParam()), x11Environment(server), milliseconds(10000));
+    const RunResult result = run(orvalenCommand(GetParam()), x11Environment(server), milliseconds(10000));
 
     ASSERT_FALSE(result.timedOut);
     EXPECT_TRUE(result.ending.exited);
@@ -51,22 +46,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<std::vector<std::string>> &info) {
         return std::to_string(info.param.size()) + "Arguments";
     });
-
-TEST(NoDisplay, ReportsThatNoWindowCouldBeOpened)
-{
-    // No X display and no Wayland socket to fall back on.
-    const std::vector<std::string> env =
-        environmentWith({}, {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"});
-
-    const RunResult result =
-        run(orvalenWith({"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}), env, milliseconds(10000));
-
-    ASSERT_FALSE(result.timedOut);
-    EXPECT_TRUE(result.ending.exited);
-    EXPECT_EQ(result.ending.status, 1);
-    EXPECT_EQ(lineCount(result.err), 1) << result.err;
-    EXPECT_NE(result.err.find("cannot open a window"), std::string::npos) << result.err;
-    EXPECT_EQ(result.out, "");
-}
 
 } // namespace

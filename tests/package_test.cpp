@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Why the package cannot be looked at here, or nothing when it can.
-std::string whyNoDpkg()
-{
-    return isOnPath("dpkg-deb") ? std::string() : std::string("dpkg-deb is not installed (not Debian?)");
-}
-
 // The one .deb in the package folder, or nothing.
 std::string packagePath()
 {
@@ -42,36 +36,38 @@ std::string controlField(const std::string &package, const std::string &field)
     return result.ending.status == 0 ? result.out : std::string();
 }
 
-TEST(DebianPackage, IsNamedForItsVersionAndArchitecture)
+// Finds the package cpack made, or skips where dpkg cannot look at it.
+class DebianPackage : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!isOnPath("dpkg-deb"))
+            GTEST_SKIP() << "dpkg-deb is not installed (not Debian?)";
+        package = packagePath();
+        ASSERT_FALSE(package.empty()) << "no .deb in " << ORVALEN_PACKAGE_DIR;
+    }
+
+    std::string package; // the .deb's path
+};
+
+TEST_F(DebianPackage, IsNamedForItsVersionAndArchitecture)
 {
-    if (const std::string why = whyNoDpkg(); !why.empty())
-        GTEST_SKIP() << why;
-    const std::string package = packagePath();
-    ASSERT_FALSE(package.empty()) << "no .deb in " << ORVALEN_PACKAGE_DIR;
     const std::string architecture = controlField(package, "Architecture");
     const std::string name =
         "orvalen_" ORVALEN_VERSION "_" + architecture.substr(0, architecture.find('\n')) + ".deb";
     EXPECT_EQ(fs::path(package).filename().string(), name);
 }
 
-TEST(DebianPackage, DependsOnEitherGlfwBuildAndOnOpenGl)
+TEST_F(DebianPackage, DependsOnEitherGlfwBuildAndOnOpenGl)
 {
-    if (const std::string why = whyNoDpkg(); !why.empty())
-        GTEST_SKIP() << why;
-    const std::string package = packagePath();
-    ASSERT_FALSE(package.empty()) << "no .deb in " << ORVALEN_PACKAGE_DIR;
     const std::string depends = controlField(package, "Depends");
     EXPECT_NE(depends.find("libglfw3 (>= 3.2) | libglfw3-wayland (>= 3.2)"), std::string::npos) << depends;
     // GLVND's OpenGL library, which OpenGL::GL links.
     EXPECT_NE(depends.find("libopengl0"), std::string::npos) << depends;
 }
 
-TEST(DebianPackage, InstalledBinaryOpensAndClosesItsWindow)
+TEST_F(DebianPackage, InstalledBinaryOpensAndClosesItsWindow)
 {
-    if (const std::string why = whyNoDpkg(); !why.empty())
-        GTEST_SKIP() << why;
-    const std::string package = packagePath();
-    ASSERT_FALSE(package.empty()) << "no .deb in " << ORVALEN_PACKAGE_DIR;
     const fs::path root = fs::path(ORVALEN_PACKAGE_DIR) / ("root-" + std::to_string(getpid()));
     fs::remove_all(root);
     const RunResult unpack =

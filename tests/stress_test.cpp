@@ -1,6 +1,7 @@
 // The program against its surroundings: the X server dying under it, signals,
 // many runs in a row, arguments of random bytes, and a long run watched for
 // memory growth. Each case is bounded in time and ends what it starts by its id.
+#include "orvalen.hpp"
 #include "process.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
@@ -21,16 +22,6 @@ namespace {
 
 constexpr milliseconds startTimeout(15000);
 constexpr milliseconds endTimeout(10000);
-// The arguments for the usual triangle.
-std::vector<std::string> defaultCorners() { return {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}; }
-
-// Starts orvalen on the server with the given arguments.
-Child startOrvalen(const XServer &server, std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), ORVALEN_BINARY);
-    return spawn(std::move(arguments), x11Environment(server));
-}
-
 // Runs orvalen once: waits for its window, closes it, and checks that it ended
 // with status 0 and wrote nothing. Returns a description of what went wrong.
 std::string openAndClose(const XServer &server, XLink *x, const std::vector<std::string> &arguments)
@@ -158,9 +149,7 @@ TEST(Soak, ResidentMemoryStaysFlat)
 {
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
-    std::vector<std::string> command = defaultCorners();
-    command.insert(command.begin(), ORVALEN_BINARY);
-    Process orvalen(spawn(command, withoutAsanQuarantine(x11Environment(server))));
+    Process orvalen(spawn(orvalenCommand(defaultCorners()), withoutAsanQuarantine(x11Environment(server))));
     const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", startTimeout);
     ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
 

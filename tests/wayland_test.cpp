@@ -3,6 +3,7 @@
 // background must be opaque: both go wrong only where the compositor scales
 // buffers and uses their alpha.
 #include "compositor.hpp"
+#include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
 
@@ -75,8 +76,7 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
         GTEST_SKIP() << why;
     const int scale = GetParam();
     const Compositor weston = startCompositor(scale);
-    Process orvalen(spawn({ORVALEN_BINARY, "-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"},
-                          waylandEnvironment(weston, glfwWaylandDir)));
+    Process orvalen(spawn(orvalenCommand(defaultCorners()), waylandEnvironment(weston, glfwWaylandDir)));
 
     // Wait for a screenshot in which the triangle has its final size.
     const int width = 240 * scale;

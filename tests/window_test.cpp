@@ -1,5 +1,6 @@
 // The triangle in real windows: each test starts its own X server, runs orvalen
 // on it, reads the window's pixels back and closes it as a window manager does.
+#include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
 #include "window_probe.hpp"
@@ -19,19 +20,6 @@ constexpr milliseconds pictureTimeout(10000);
 constexpr milliseconds closeTimeout(10000);
 constexpr int tolerance = 6;
 const Viewport firstViewport{0, 0, 480, 320};
-
-// The command line for the given corners, each written as its own argument.
-std::vector<std::string> commandFor(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), ORVALEN_BINARY);
-    return arguments;
-}
-
-// Starts orvalen on the server with the given arguments.
-Child startOrvalen(const XServer &server, std::vector<std::string> arguments)
-{
-    return spawn(commandFor(std::move(arguments)), x11Environment(server));
-}
 
 // Finds the Orvalen window, failing the test when it does not appear.
 WindowId orvalenWindow(XLink *x, const Child &child)
@@ -188,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A resized window keeps the first picture, 480 by 320 at the lower left.
 TEST(ResizedWindow, KeepsTheFirstViewport)
 {
-    const std::vector<std::string> arguments{"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"};
+    const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, arguments));
@@ -211,7 +199,7 @@ TEST(ResizedWindow, KeepsTheFirstViewport)
 // close comes from the manager on the user's behalf.
 TEST(WindowManager, ClosesTheWindowOnRequest)
 {
-    const std::vector<std::string> arguments{"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"};
+    const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process openbox(spawn({"openbox", "--sm-disable"}, x11Environment(server)));

@@ -48,36 +48,44 @@ bool near(Rgba a, Rgba b, int tolerance)
            std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
 }
 
-} // namespace
+// The triangle as it lands in the window: its corners, twice its signed area,
+// and the length of the edge opposite each corner.
+struct Triangle {
+    Viewport viewport;
+    Point a{}, b{}, c{};
+    double area = 0;
+    double oppositeA = 0, oppositeB = 0, oppositeC = 0;
+};
 
-Rgba pixelAt(const Image &image, int x, int y)
+// Places the corners in the window through the viewport.
+Triangle place(Corners corners, Viewport viewport)
 {
-    return image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                        static_cast<std::size_t>(x)];
-}
-
-std::optional<Rgba> expectedColour(Corners corners, Viewport viewport, int windowHeight, int x, int y)
-{
-    const Point p{x + 0.5, windowHeight - y - 0.5};
-    const Rgba black{0, 0, 0, 255};
-    if (p.x < viewport.x || p.x > viewport.x + viewport.width || p.y < viewport.y ||
-        p.y > viewport.y + viewport.height)
-        return black;
-
     const Point a = toWindow(corners[0], corners[1], viewport);
     const Point b = toWindow(corners[2], corners[3], viewport);
     const Point c = toWindow(corners[4], corners[5], viewport);
-    const double area = cross(a, b, c);
-    if (std::abs(area) < 1e-9)
+    return {viewport, a, b, c, cross(a, b, c), length(b, c), length(a, c), length(a, b)};
+}
+
+// The colour the triangle gives the pixel at column x, row y of a window
+// windowHeight pixels tall: the corners' colours blended by the pixel's place, or
+// black outside. Nothing for pixels too near an edge of the triangle to call.
+std::optional<Rgba> colourAt(const Triangle &t, int windowHeight, int x, int y)
+{
+    const Point p{x + 0.5, windowHeight - y - 0.5};
+    const Rgba black{0, 0, 0, 255};
+    const Viewport &v = t.viewport;
+    if (p.x < v.x || p.x > v.x + v.width || p.y < v.y || p.y > v.y + v.height)
+        return black;
+    if (std::abs(t.area) < 1e-9)
         return black; // a triangle of no area covers no pixel
 
     // Barycentric weights of p, and its signed distance from each edge, positive inside.
-    const double wa = cross(p, b, c) / area;
-    const double wb = cross(a, p, c) / area;
-    const double wc = cross(a, b, p) / area;
-    const double da = wa * std::abs(area) / length(b, c);
-    const double db = wb * std::abs(area) / length(a, c);
-    const double dc = wc * std::abs(area) / length(a, b);
+    const double wa = cross(p, t.b, t.c) / t.area;
+    const double wb = cross(t.a, p, t.c) / t.area;
+    const double wc = cross(t.a, t.b, p) / t.area;
+    const double da = wa * std::abs(t.area) / t.oppositeA;
+    const double db = wb * std::abs(t.area) / t.oppositeB;
+    const double dc = wc * std::abs(t.area) / t.oppositeC;
     const double nearest = std::fmin(da, std::fmin(db, dc));
     if (nearest <= -edgeMargin)
         return black;
@@ -87,12 +95,21 @@ std::optional<Rgba> expectedColour(Corners corners, Viewport viewport, int windo
     return Rgba{channel(wa), channel(wb), channel(wc), 255};
 }
 
+} // namespace
+
+Rgba pixelAt(const Image &image, int x, int y)
+{
+    return image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                        static_cast<std::size_t>(x)];
+}
+
 Comparison compareWithTriangle(const Image &image, Corners corners, Viewport viewport, int tolerance)
 {
+    const Triangle triangle = place(corners, viewport);
     Comparison result;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const std::optional<Rgba> want = expectedColour(corners, viewport, image.height, x, y);
+            const std::optional<Rgba> want = colourAt(triangle, image.height, x, y);
             if (!want)
                 continue;
             const bool inside = want->r + want->g + want->b > 0; // blended colours are never black

@@ -38,11 +38,6 @@ struct Viewport {
     int height = 0;
 };
 
-// The colour the triangle gives the pixel at column x, row y of a window
-// windowHeight pixels tall: the corners' colours blended by the pixel's place, or
-// black outside. Nothing for pixels too near an edge of the triangle to call.
-std::optional<Rgba> expectedColour(Corners corners, Viewport viewport, int windowHeight, int x, int y);
-
 // The outcome of comparing an image with the expected picture.
 struct Comparison {
     int inside = 0;  // pixels compared inside the triangle
@@ -52,7 +47,9 @@ struct Comparison {
 };
 
 // Compares every pixel that can be called against the expected picture, each
-// channel within tolerance.
+// channel within tolerance: the corners' colours blended by the pixel's place
+// inside the triangle, black outside it, and pixels within a pixel and a half
+// of an edge left uncalled, since rasterisation rules and rounding decide them.
 Comparison compareWithTriangle(const Image &image, Corners corners, Viewport viewport, int tolerance);
 
 // A rectangle of pixels: left column, top row, width and height.

@@ -1,0 +1,19 @@
+// Starting the orvalen of this build tree (ORVALEN_BINARY, set by CMake).
+#include "orvalen.hpp"
+
+namespace testsupport {
+
+std::vector<std::string> defaultCorners() { return {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}; }
+
+std::vector<std::string> orvalenCommand(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), ORVALEN_BINARY);
+    return arguments;
+}
+
+Child startOrvalen(const XServer &server, std::vector<std::string> arguments)
+{
+    return spawn(orvalenCommand(std::move(arguments)), x11Environment(server));
+}
+
+} // namespace testsupport
