@@ -23,9 +23,8 @@ int main(int argc, char *argv[])
     }
 
     const Coordinates c = toCoordinates(argv + 1);
-    if (drawTriange(c[0], c[1], c[2], c[3], c[4], c[5]) != 0) {
-        (void)std::fputs("orvalen: cannot open a window (is a display available?)\n", stderr);
+    // On a failed set-up the display has already said why, in one line.
+    if (drawTriange(c[0], c[1], c[2], c[3], c[4], c[5]) != 0)
         return statusNoWindow;
-    }
     return statusShownAndClosed;
 }

@@ -3,6 +3,7 @@
 // of each figure and the ratio orvalen/floor.
 //   orvalen_bench RUNS SECONDS SWAPCOUNT_LIBRARY ORVALEN FLOOR
 #include "process.hpp"
+#include "scratch.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -121,7 +122,8 @@ Sample measure(const XServer &server, XLink *x, const std::vector<std::string> &
     const std::string &program = command.front();
     const CounterFile counter;
     std::vector<std::string> env = x11Environment(server);
-    env.push_back("LD_PRELOAD=" + library);
+    const ScratchDir scratch("bench");
+    env.push_back(preloadEntry(library, scratch));
     env.push_back("ORVALEN_SWAPCOUNT_FILE=" + counter.path);
 
     const std::int64_t started = nowNs();

@@ -4,8 +4,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvalen)
 set(CPACK_PACKAGE_VENDOR Orvalen)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The extended description, in lines short enough for Debian's tools.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Orvalen opens one 480 by 320 window and draws the triangle whose corners are given on the command line, red, green and blue, blended across the face, on black.")
+    "Orvalen opens one 480 by 320 window and draws the triangle whose corners\n"
+    "are given on the command line: red, green and blue at the corners, blended\n"
+    "across the face, on black.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orvalen developers <developers@orvalen.invalid>")

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -52,15 +53,33 @@ void drawFrame(double x1, double y1, double x2, double y2, double x3, double y3)
     glFlush();
 }
 
+// Writes the one line that says why no window could be set up, in GLFW's own
+// words. It must run before glfwTerminate, which discards the last error. The
+// description is kept to one line whatever it holds.
+void reportNoWindow()
+{
+    const char *description = nullptr;
+    (void)glfwGetError(&description);
+    (void)std::fputs("orvalen: cannot open a window: ", stderr);
+    if (description == nullptr || *description == '\0')
+        description = "GLFW gave no reason";
+    for (const char *c = description; *c != '\0'; ++c)
+        (void)std::fputc(*c == '\n' || *c == '\r' ? ' ' : *c, stderr);
+    (void)std::fputc('\n', stderr);
+}
+
 } // namespace
 
 int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3)
 {
-    if (glfwInit() == GLFW_FALSE)
+    if (glfwInit() == GLFW_FALSE) {
+        reportNoWindow();
         return -1;
+    }
 
     GLFWwindow *window = glfwCreateWindow(windowWidth, windowHeight, "Orvalen", nullptr, nullptr);
     if (window == nullptr) {
+        reportNoWindow();
         glfwTerminate();
         return -1;
     }

@@ -1,32 +1,56 @@
 #!/bin/sh
-# Installs everything that building and testing Orvalen need, from the compiler
-# up, with the system's own package manager: apt-get on Debian and Ubuntu (the
-# systems CI tests), dnf on Fedora, pacman on Arch and Homebrew on macOS (lists
-# written down, not tested here). It installs only what is missing; on any
-# other system it names what to install and stops.
+# Installs what Orvalen needs, with the system's own package manager: apt-get on
+# Debian and Ubuntu (the systems CI tests), dnf on Fedora, pacman on Arch and
+# Homebrew on macOS (lists written down, not tested here). It installs only what
+# is missing; on any other system it names what to install and stops.
+#
+# scripts/install-deps.sh [GROUP...], the groups being
+#   build  the compiler, CMake, GLFW, OpenGL and Mesa: what building and running need;
+#   test   the tests and checks on top of that (the default is build and test);
+#   fresh  debootstrap, for scripts/fresh-debian.sh (Debian only).
 set -eu
 
-# Build: compilers, CMake, GLFW and OpenGL. Tests: GoogleTest, Xlib for the window
-# probe, a private X server with Mesa's software renderer, a window manager, for
-# the Wayland cases a headless weston with what GLFW's Wayland build loads, and
-# dpkg's tools and man for the package tests. Checks: clang's sanitizer and
-# libFuzzer runtimes, clang-tidy, clang-format and cppcheck.
-debian_packages="
-    cmake make g++ clang pkg-config
-    libglfw3 libglfw3-dev libgl-dev libgl1-mesa-dri
-    libgtest-dev libx11-dev libpng-dev
+# build: compilers, CMake, GLFW and OpenGL (GLVND's libOpenGL, which CMake's
+# OpenGL::GL and OpenGL::GLX name, comes with libopengl-dev), and Mesa to draw.
+debian_build="cmake make g++ libglfw3 libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri"
+# test: GoogleTest, Xlib for the window probe, libpng, a private X server and a
+# window manager, for the Wayland cases a headless weston with what GLFW's
+# Wayland build loads and XWayland, dpkg's tools, man and lintian for the package
+# tests; for the checks, clang with its sanitizer and libFuzzer runtimes,
+# clang-tidy, clang-format and cppcheck.
+debian_test="
+    clang pkg-config libgtest-dev libx11-dev libpng-dev
     xvfb openbox wmctrl
-    weston libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
-    dpkg-dev file man-db groff-base
+    weston xwayland libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
+    dpkg-dev file man-db groff-base lintian
     libclang-rt-dev clang-tidy clang-format cppcheck
 "
-fedora_packages="cmake make gcc-c++ clang glfw-devel mesa-libGL-devel mesa-dri-drivers gtest-devel
-    libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston man-db
-    compiler-rt clang-tools-extra cppcheck"
-arch_packages="cmake make gcc clang glfw mesa gtest libx11 libpng xorg-server-xvfb openbox wmctrl weston
-    man-db compiler-rt cppcheck"
+debian_fresh="debootstrap"
+
+fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel mesa-dri-drivers"
+fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston
+    xorg-x11-server-Xwayland man-db compiler-rt clang-tools-extra cppcheck"
+arch_build="cmake make gcc glfw mesa libglvnd"
+arch_test="clang gtest libx11 libpng xorg-server-xvfb openbox wmctrl weston xorg-xwayland man-db
+    compiler-rt cppcheck"
 # macOS builds and runs the program; the window tests need Xvfb and are Linux-only.
-macos_packages="cmake glfw googletest libpng llvm cppcheck"
+macos_build="cmake glfw"
+macos_test="googletest libpng llvm cppcheck"
+
+groups=${*:-build test}
+for group in $groups; do
+    case $group in
+    build | test | fresh) ;;
+    *) echo "usage: scripts/install-deps.sh [build] [test] [fresh]" >&2; exit 2 ;;
+    esac
+done
+
+# The packages of the groups asked for, from the lists named PREFIX_GROUP.
+packages_for() {
+    for group in $groups; do
+        eval "printf '%s\n' \${${1}_${group}:-}"
+    done
+}
 
 # Runs a command as root, through sudo when this is not root already.
 as_root() {
@@ -37,20 +61,28 @@ as_root() {
     fi
 }
 
-# Prints the Debian packages of the list that are not installed yet.
+# Prints the packages among the arguments that are not installed, with one
+# dpkg-query for them all.
 missing_debian_packages() {
-    for package in $debian_packages; do
-        status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-        [ "$status" = "install ok installed" ] || printf '%s\n' "$package"
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null |
+        awk '$2 == "installed" { print $1 }')
+    for package in "$@"; do
+        case " $(echo $installed) " in
+        *" $package "*) ;;
+        *) printf '%s\n' "$package" ;;
+        esac
     done
 }
 
 install_debian() {
-    missing=$(missing_debian_packages)
+    # shellcheck disable=SC2046 # one word per package
+    missing=$(missing_debian_packages $(packages_for debian))
+    need_index=no
     # The Wayland tests download libglfw3-wayland, which needs a current package index.
-    if [ -z "$missing" ] && apt-cache show libglfw3-wayland >/dev/null 2>&1; then
-        return 0
-    fi
+    case " $groups " in
+    *" test "*) apt-cache show libglfw3-wayland >/dev/null 2>&1 || need_index=yes ;;
+    esac
+    [ -n "$missing" ] || [ "$need_index" = yes ] || return 0
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
     if [ -n "$missing" ]; then
         echo "install-deps: installing" $missing >&2
@@ -60,17 +92,19 @@ install_debian() {
 }
 
 install_fedora() {
+    wanted=$(packages_for fedora)
     # shellcheck disable=SC2086
-    rpm -q $fedora_packages >/dev/null 2>&1 || as_root dnf install -y $fedora_packages >&2
+    [ -z "$wanted" ] || rpm -q $wanted >/dev/null 2>&1 || as_root dnf install -y $wanted >&2
 }
 
 install_arch() {
+    wanted=$(packages_for arch)
     # shellcheck disable=SC2086
-    pacman -T $arch_packages >/dev/null 2>&1 || as_root pacman -S --needed --noconfirm $arch_packages >&2
+    [ -z "$wanted" ] || pacman -T $wanted >/dev/null 2>&1 || as_root pacman -S --needed --noconfirm $wanted >&2
 }
 
 install_macos() {
-    for package in $macos_packages; do
+    for package in $(packages_for macos); do
         brew list --versions "$package" >/dev/null 2>&1 || brew install "$package" >&2
     done
 }
@@ -86,10 +120,10 @@ elif [ "$(uname -s)" = Darwin ] && command -v brew >/dev/null 2>&1; then
 else
     cat >&2 <<LIST
 install-deps: no known package manager here; install these yourself, then run again:
-  Debian/Ubuntu: $(echo $debian_packages)
-  Fedora:        $(echo $fedora_packages)
-  Arch:          $(echo $arch_packages)
-  macOS (brew):  $macos_packages
+  Debian/Ubuntu: $(echo $(packages_for debian))
+  Fedora:        $(echo $(packages_for fedora))
+  Arch:          $(echo $(packages_for arch))
+  macOS (brew):  $(echo $(packages_for macos))
 LIST
     exit 1
 fi

@@ -2,24 +2,43 @@
 # Static analysis of the project's own sources with clang-tidy (.clang-tidy) and
 # cppcheck (.cppcheck-suppressions), on the sanitize preset's compilation
 # database; any finding fails it. Also checks the layout against .clang-format.
+# clang-tidy runs on as many files at once as there are cores, and prints one
+# line per file checked, with that file's findings under it.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-# Two jobs at a time, within what the smallest machine here has.
-jobs=2
+jobs=$(nproc 2>/dev/null || echo 2)
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" build test
 cd "$root"
 cmake --preset sanitize >/dev/null
-sources=$(find app display tests bench -name '*.cpp' 2>/dev/null | sort)
 
-printf '%s\n' $sources | xargs -n 1 -P "$jobs" clang-tidy -p build-sanitize --quiet
-echo "clang-tidy: no findings"
+# Checks one file and prints its line, then its findings. clang-tidy's own
+# count of the warnings it generated and suppressed, mostly in system headers,
+# is left out; what is printed comes out at once, so files never interleave.
+# shellcheck disable=SC2016 # expanded by the inner shell
+check_one='
+    if report=$(clang-tidy -p build-sanitize --quiet "$1" 2>&1); then
+        result=ok
+    else
+        result=FINDINGS
+    fi
+    report=$(printf "%s\n" "$report" | grep -v -E "^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$" || true)
+    printf "clang-tidy: %s %s\n%s" "$result" "$1" "${report:+$report
+}"
+    [ "$result" = ok ]
+'
+if find app display tests bench -name '*.cpp' | sort | xargs -n 1 -P "$jobs" sh -c "$check_one" sh; then
+    echo "clang-tidy: no findings"
+else
+    echo "clang-tidy: findings above" >&2
+    exit 1
+fi
 
 cppcheck --project=build-sanitize/compile_commands.json --library=googletest --library=posix \
     --enable=warning,style,performance,portability --inline-suppr --suppress=missingIncludeSystem \
     --suppressions-list=.cppcheck-suppressions -ibuild-sanitize --error-exitcode=1 --quiet
 echo "cppcheck: no findings"
 
-find app display tests bench \( -name '*.cpp' -o -name '*.hpp' \) 2>/dev/null | sort |
+find app display tests bench \( -name '*.cpp' -o -name '*.hpp' \) | sort |
     xargs clang-format --dry-run --Werror
 echo "clang-format: every source follows .clang-format"

@@ -6,7 +6,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 # Build output goes to standard error, so that standard output stays the program's.
-"$root/scripts/install-deps.sh" >&2
+# Only what building and running need; the test tools come with scripts/test.sh.
+"$root/scripts/install-deps.sh" build >&2
 cd "$root"
 if [ ! -f build/CMakeCache.txt ]; then
     cmake --preset release >&2

@@ -9,7 +9,7 @@ preset=${1:-release}
 # drawing flat out, so more would only slow each other down.
 jobs=2
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" build test
 cd "$root"
 cmake --preset "$preset" -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"
 cmake --build --preset "$preset" --parallel "$jobs"

@@ -1,6 +1,7 @@
 // Installing from the build tree: cmake --install under a scratch prefix puts
 // the program, its man page and its README where a Unix user looks for them.
 #include "process.hpp"
+#include "scratch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,29 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder, removed with everything in it when dropped.
-struct ScratchDir {
-    fs::path path;
-    ScratchDir()
-    {
-        std::string name = (fs::temp_directory_path() / "orvalen-install-XXXXXX").string();
-        if (mkdtemp(name.data()) != nullptr)
-            path = name;
-    }
-    ScratchDir(const ScratchDir &) = delete;
-    ScratchDir(ScratchDir &&) = delete;
-    ScratchDir &operator=(const ScratchDir &) = delete;
-    ScratchDir &operator=(ScratchDir &&) = delete;
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 TEST(Install, PutsTheProgramManPageAndReadmeUnderThePrefix)
 {
-    const ScratchDir prefix;
+    const ScratchDir prefix("install");
     ASSERT_FALSE(prefix.path.empty());
     const RunResult install =
         run({CMAKE_COMMAND, "--install", PROJECT_BINARY_DIR, "--prefix", prefix.path.string()},
@@ -46,8 +27,10 @@ TEST(Install, PutsTheProgramManPageAndReadmeUnderThePrefix)
 
     const fs::path program = prefix.path / "bin/orvalen";
     EXPECT_EQ(access(program.c_str(), X_OK), 0) << program;
-    EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/man/man1/orvalen.1"));
+    EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/man/man1/orvalen.1.gz"));
     EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/README.md"));
+    EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/copyright"));
+    EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/changelog.gz"));
     EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/docs/orvalen.png"));
 
     // The installed program is the real one: it answers a wrong call with its usage.

@@ -1,15 +1,15 @@
 // The program's life in each of its surroundings: what it reports (status and
 // standard error) and what it does with GLFW, traced by a preloaded library.
 // GLFW is shut down after the window closes and after a window that could not
-// be created, and left alone when it could not even start.
+// be created, and left alone when it could not even start. Each failure is one
+// line that gives GLFW's own reason.
 #include "orvalen.hpp"
 #include "process.hpp"
+#include "scratch.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -20,13 +20,13 @@ using namespace testsupport;
 
 namespace {
 
-constexpr const char *noWindowLine = "orvalen: cannot open a window (is a display available?)\n";
-
 // Where orvalen is started.
 enum class Surroundings {
-    display,     // an X server with GLX: the window opens and is closed
-    displayNoGl, // an X server without GLX: no window can be created
-    nothing,     // no display at all: GLFW cannot start
+    display,      // an X server with GLX: the window opens and is closed
+    displayNoGl,  // an X server without GLX: no window can be created
+    indirectGlx,  // GLX only through the X server (a remote display, say), which
+                  // GLFW 3.3's context version check rejects
+    nothing,      // no display at all: GLFW cannot start
 };
 
 struct LifecycleCase {
@@ -54,23 +54,30 @@ class Lifecycle : public testing::TestWithParam<LifecycleCase> {};
 TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
 {
     const LifecycleCase c = GetParam();
-    const std::string trace = "/tmp/orvalen-glfw-trace-" + std::to_string(getpid());
-    unlink(trace.c_str());
-    const std::vector<std::string> traced{"LD_PRELOAD=" ORVALEN_GLFW_TRACE,
+    const ScratchDir scratch("lifecycle");
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string trace = (scratch.path / "glfw-trace").string();
+    const std::vector<std::string> traced{preloadEntry(ORVALEN_GLFW_TRACE, scratch),
                                           "ORVALEN_GLFW_TRACE_FILE=" + trace};
 
     std::unique_ptr<XServer> server;
     std::vector<std::string> env;
     if (c.surroundings == Surroundings::nothing) {
         // No X display, and no Wayland socket to fall back on.
-        env = environmentWith(traced, {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"});
+        std::vector<std::string> set = privateHome(scratch);
+        set.insert(set.end(), traced.begin(), traced.end());
+        env = environmentWith(set, {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"});
     } else {
-        const std::vector<std::string> extra = c.surroundings == Surroundings::displayNoGl
-                                                   ? std::vector<std::string>{"-extension", "GLX"}
-                                                   : std::vector<std::string>{};
+        std::vector<std::string> extra;
+        if (c.surroundings == Surroundings::displayNoGl)
+            extra = {"-extension", "GLX"};
+        if (c.surroundings == Surroundings::indirectGlx)
+            extra = {"+iglx"};
         server = std::make_unique<XServer>(startXServer(1024, 768, extra));
         env = x11Environment(*server);
         env.insert(env.end(), traced.begin(), traced.end());
+        if (c.surroundings == Surroundings::indirectGlx)
+            env.emplace_back("LIBGL_ALWAYS_INDIRECT=1");
     }
 
     Process orvalen(spawn(orvalenCommand(defaultCorners()), env));
@@ -87,15 +94,20 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
     EXPECT_EQ(readErr(orvalen.child), c.err);
     EXPECT_EQ(readOut(orvalen.child), "");
     EXPECT_EQ(readTrace(trace), c.trace);
-    unlink(trace.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Lifecycle,
-    testing::Values(LifecycleCase{"WindowClosed", Surroundings::display, 0, "", "glfwInit\nglfwTerminate\n"},
-                    LifecycleCase{"NoGlx", Surroundings::displayNoGl, 1, noWindowLine,
-                                  "glfwInit\nglfwTerminate\n"},
-                    LifecycleCase{"NoDisplay", Surroundings::nothing, 1, noWindowLine, "glfwInit\n"}),
+    testing::Values(
+        LifecycleCase{"WindowClosed", Surroundings::display, 0, "", "glfwInit\nglfwTerminate\n"},
+        LifecycleCase{"NoGlx", Surroundings::displayNoGl, 1,
+                      "orvalen: cannot open a window: GLX: GLX extension not found\n", "glfwInit\nglfwTerminate\n"},
+        LifecycleCase{"IndirectGlx", Surroundings::indirectGlx, 1,
+                      "orvalen: cannot open a window: Requested OpenGL version 1.0, got version 0.0\n",
+                      "glfwInit\nglfwTerminate\n"},
+        LifecycleCase{"NoDisplay", Surroundings::nothing, 1,
+                      "orvalen: cannot open a window: X11: The DISPLAY environment variable is missing\n",
+                      "glfwInit\n"}),
     [](const testing::TestParamInfo<LifecycleCase> &info) { return info.param.name; });
 
 } // namespace

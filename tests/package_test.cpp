@@ -61,9 +61,22 @@ TEST_F(DebianPackage, IsNamedForItsVersionAndArchitecture)
 TEST_F(DebianPackage, DependsOnEitherGlfwBuildAndOnOpenGl)
 {
     const std::string depends = controlField(package, "Depends");
-    EXPECT_NE(depends.find("libglfw3 (>= 3.2) | libglfw3-wayland (>= 3.2)"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libglfw3 (>= 3.3) | libglfw3-wayland (>= 3.3)"), std::string::npos) << depends;
     // GLVND's OpenGL library, which OpenGL::GL links.
     EXPECT_NE(depends.find("libopengl0"), std::string::npos) << depends;
+}
+
+// Debian's own checks of a package: a copyright file, a changelog, a gzipped
+// man page, a description that fits, and the rest of its policy.
+TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings)
+{
+    if (!isOnPath("lintian"))
+        GTEST_SKIP() << "lintian is not installed (scripts/install-deps.sh installs it on Debian)";
+    const RunResult lint =
+        run({"lintian", "--fail-on", "error,warning", package}, environmentWith({}, {}), milliseconds(120000));
+    ASSERT_FALSE(lint.timedOut);
+    EXPECT_EQ(lint.ending.status, 0) << lint.out << lint.err;
+    EXPECT_EQ(lint.out, "");
 }
 
 TEST_F(DebianPackage, InstalledBinaryOpensAndClosesItsWindow)
@@ -75,7 +88,7 @@ TEST_F(DebianPackage, InstalledBinaryOpensAndClosesItsWindow)
     ASSERT_EQ(unpack.ending.status, 0) << unpack.err;
     const fs::path program = root / "usr/bin/orvalen";
     ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
-    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/orvalen.1"));
+    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/orvalen.1.gz"));
 
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -18,7 +20,6 @@ using namespace testsupport;
 namespace {
 
 constexpr int tolerance = 6;
-const Corners corners{-0.5, -0.5, 0.5, -0.5, 0.0, 0.5};
 constexpr const char *glfwWaylandDir = ORVALEN_GLFW_WAYLAND_DIR;
 
 // Why the Wayland cases cannot run here, or nothing when they can.
@@ -42,16 +43,29 @@ bool hasMapped(pid_t pid, const std::string &path)
     return false;
 }
 
+// Where the triangle's bounding box lies in the window's content, in output
+// pixels: one unit of x is 240 screen units, one of y 160, y counted upward.
+Box boxInContent(Corners corners, int scale)
+{
+    const double left = std::min({corners[0], corners[2], corners[4]});
+    const double right = std::max({corners[0], corners[2], corners[4]});
+    const double bottom = std::min({corners[1], corners[3], corners[5]});
+    const double top = std::max({corners[1], corners[3], corners[5]});
+    return {static_cast<int>(std::lround((left + 1) * 240 * scale)),
+            static_cast<int>(std::lround((1 - top) * 160 * scale)),
+            static_cast<int>(std::lround((right - left) * 240 * scale)),
+            static_cast<int>(std::lround((top - bottom) * 160 * scale))};
+}
+
 // Compares the window's content, scale times 480 by 320 pixels, with the expected
 // picture. The content's place is found from the triangle's bounding box, up to
 // the pixel or two that the box's ends can be off by; the best fit is returned.
-Comparison compareContent(const Image &shot, Box triangle, int scale)
+Comparison compareContent(const Image &shot, Box triangle, Corners corners, int scale)
 {
     const Viewport viewport{0, 0, 480 * scale, 320 * scale};
-    // The default corners put the triangle's top 80 screen units below the
-    // window's top, and its left edge 120 units right of the window's left.
-    const int left = triangle.x - 120 * scale;
-    const int top = triangle.y - 80 * scale;
+    const Box expected = boxInContent(corners, scale);
+    const int left = triangle.x - expected.x;
+    const int top = triangle.y - expected.y;
     Comparison best;
     best.mismatches = -1;
     for (int dy = -2; dy <= 2; ++dy) {
@@ -75,12 +89,13 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
     if (const std::string why = whyNotRunnable(); !why.empty())
         GTEST_SKIP() << why;
     const int scale = GetParam();
+    const Corners corners = cornersOf(defaultCorners());
     const Compositor weston = startCompositor(scale);
     Process orvalen(spawn(orvalenCommand(defaultCorners()), waylandEnvironment(weston, glfwWaylandDir)));
 
     // Wait for a screenshot in which the triangle has its final size.
-    const int width = 240 * scale;
-    const int height = 160 * scale;
+    const int width = boxInContent(corners, scale).width;
+    const int height = boxInContent(corners, scale).height;
     Image shot;
     std::optional<Box> box;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -100,7 +115,7 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
 
     // Every pixel of the content, background included: a transparent background
     // would show weston's grey through it.
-    const Comparison content = compareContent(shot, *box, scale);
+    const Comparison content = compareContent(shot, *box, corners, scale);
     EXPECT_GT(content.inside, 0);
     EXPECT_GT(content.outside, 0);
     EXPECT_EQ(content.mismatches, 0) << content.examples;

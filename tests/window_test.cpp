@@ -63,15 +63,6 @@ void expectCleanExit(Child &child)
     EXPECT_EQ(readErr(child), "");
 }
 
-// Converts the texts the way a reader would, for the expected picture.
-Corners cornersOf(const std::vector<std::string> &arguments)
-{
-    Corners corners{};
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        corners[i] = std::stod(arguments[i]);
-    return corners;
-}
-
 struct TriangleCase {
     std::string name;
     std::vector<std::string> arguments;

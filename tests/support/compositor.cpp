@@ -29,6 +29,16 @@ void writeConfig(const std::string &path)
            "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n";
 }
 
+// The environment for anything started on the compositor, weston included: its
+// runtime folder and the private home, no X display, and the given settings.
+std::vector<std::string> environmentOn(const Compositor &compositor, std::vector<std::string> set)
+{
+    std::vector<std::string> all = privateHome(*compositor.home);
+    all.push_back("XDG_RUNTIME_DIR=" + compositor.runtimeDir);
+    all.insert(all.end(), set.begin(), set.end());
+    return environmentWith(all, {"DISPLAY", "WAYLAND_DISPLAY"});
+}
+
 } // namespace
 
 Compositor::~Compositor()
@@ -53,6 +63,7 @@ std::string whyNoCompositor()
 Compositor startCompositor(int scale)
 {
     Compositor compositor;
+    compositor.home = std::make_unique<ScratchDir>("wayland-home");
     std::string dir = "/tmp/orvalen-wayland-XXXXXX"; // mkdtemp makes it 0700
     if (mkdtemp(dir.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
@@ -67,8 +78,7 @@ Compositor startCompositor(int scale)
         spawn({"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + compositor.socket,
                "--width=1280", "--height=960", "--scale=" + std::to_string(scale), "--debug", "--idle-time=0",
                "--config=" + config},
-              environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir}, {"DISPLAY", "WAYLAND_DISPLAY"}),
-              options));
+              environmentOn(compositor, {}), options));
 
     const fs::path socket = fs::path(compositor.runtimeDir) / compositor.socket;
     const auto deadline = std::chrono::steady_clock::now() + milliseconds(15000);
@@ -82,11 +92,9 @@ Compositor startCompositor(int scale)
 
 std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir)
 {
-    return environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir,
-                            "WAYLAND_DISPLAY=" + compositor.socket, "XDG_SESSION_TYPE=wayland",
-                            "LIBGL_ALWAYS_SOFTWARE=1", "LD_LIBRARY_PATH=" + libraryDir,
-                            asanOptionsWithoutLeakCheck()},
-                           {"DISPLAY"});
+    return environmentOn(compositor,
+                         {"WAYLAND_DISPLAY=" + compositor.socket, "XDG_SESSION_TYPE=wayland",
+                          "LIBGL_ALWAYS_SOFTWARE=1", "LD_LIBRARY_PATH=" + libraryDir, asanOptionsWithoutLeakCheck()});
 }
 
 Image screenshot(const Compositor &compositor)
@@ -98,9 +106,7 @@ Image screenshot(const Compositor &compositor)
     SpawnOptions options;
     options.workingDir = shots.string();
     const RunResult result = run(
-        {"weston-screenshooter"},
-        environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir, "WAYLAND_DISPLAY=" + compositor.socket},
-                        {"DISPLAY"}),
+        {"weston-screenshooter"}, environmentOn(compositor, {"WAYLAND_DISPLAY=" + compositor.socket}),
         milliseconds(15000), options);
     if (result.timedOut || !result.ending.exited || result.ending.status != 0)
         return {};

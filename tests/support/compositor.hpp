@@ -4,6 +4,7 @@
 
 #include "picture.hpp"
 #include "process.hpp"
+#include "scratch.hpp"
 
 #include <memory>
 #include <string>
@@ -12,7 +13,8 @@ namespace testsupport {
 
 // A running weston; the runtime folder and its socket go when it is dropped.
 struct Compositor {
-    std::string runtimeDir; // private, mode 0700
+    std::unique_ptr<ScratchDir> home; // the home of every program on it
+    std::string runtimeDir;           // private, mode 0700
     std::string socket;     // the WAYLAND_DISPLAY name within it
     std::unique_ptr<Process> process;
     Compositor() = default;
@@ -31,8 +33,8 @@ std::string whyNoCompositor();
 Compositor startCompositor(int scale);
 
 // The environment for a program on that compositor: WAYLAND_DISPLAY set, X11
-// hidden, Mesa's software renderer, libraryDir searched first for libraries, and
-// no leak check in a sanitizer build.
+// hidden, a private home, Mesa's software renderer, libraryDir searched first
+// for libraries, and no leak check in a sanitizer build.
 std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir);
 
 // Takes a screenshot of the whole output, in output pixels; empty when none came.

@@ -3,7 +3,15 @@
 
 namespace testsupport {
 
-std::vector<std::string> defaultCorners() { return {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}; }
+std::vector<std::string> defaultCorners() { return {"-0.6", "-0.5", "0.5", "-0.4", "0.1", "0.7"}; }
+
+Corners cornersOf(const std::vector<std::string> &arguments)
+{
+    Corners corners{};
+    for (std::size_t i = 0; i < corners.size() && i < arguments.size(); ++i)
+        corners[i] = std::stod(arguments[i]);
+    return corners;
+}
 
 std::vector<std::string> orvalenCommand(std::vector<std::string> arguments)
 {

@@ -1,6 +1,7 @@
 // The program under test, as the tests start it.
 #pragma once
 
+#include "picture.hpp"
 #include "process.hpp"
 #include "xserver.hpp"
 
@@ -9,8 +10,13 @@
 
 namespace testsupport {
 
-// The six arguments of the usual triangle: -0.5 -0.5 0.5 -0.5 0 0.5.
+// The six arguments of the tests' usual triangle, -0.6 -0.5 0.5 -0.4 0.1 0.7:
+// six different values, so that a build that mixes two of them up draws
+// another picture.
 std::vector<std::string> defaultCorners();
+
+// The corners that six plain numbers stand for, as a reader takes them.
+Corners cornersOf(const std::vector<std::string> &arguments);
 
 // The command line that runs the orvalen built here with these arguments.
 std::vector<std::string> orvalenCommand(std::vector<std::string> arguments);

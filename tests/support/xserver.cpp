@@ -44,8 +44,9 @@ XServer startXServer(int width, int height, const std::vector<std::string> &opti
     command.insert(command.end(), options.begin(), options.end());
     XServer server;
     try {
-        server.process =
-            std::make_unique<Process>(spawn(command, environmentWith({}, {}), {{fds[1]}, {}, false}));
+        server.scratch = std::make_unique<ScratchDir>("xserver");
+        server.process = std::make_unique<Process>(
+            spawn(command, environmentWith(privateHome(*server.scratch), {}), {{fds[1]}, {}, false}));
     } catch (...) {
         close(fds[0]);
         close(fds[1]);
@@ -62,9 +63,9 @@ XServer startXServer(int width, int height, const std::vector<std::string> &opti
 
 std::vector<std::string> x11Environment(const XServer &server)
 {
-    return environmentWith(
-        {"DISPLAY=" + server.display, "XDG_SESSION_TYPE=x11", asanOptionsWithoutLeakCheck()},
-        {"WAYLAND_DISPLAY"});
+    std::vector<std::string> set = privateHome(*server.scratch);
+    set.insert(set.end(), {"DISPLAY=" + server.display, "XDG_SESSION_TYPE=x11", asanOptionsWithoutLeakCheck()});
+    return environmentWith(set, {"WAYLAND_DISPLAY"});
 }
 
 } // namespace testsupport

@@ -2,14 +2,17 @@
 #pragma once
 
 #include "process.hpp"
+#include "scratch.hpp"
 
 #include <memory>
 #include <string>
 
 namespace testsupport {
 
-// A running Xvfb and the display name to reach it by (":N").
+// A running Xvfb and the display name to reach it by (":N"), with a scratch
+// folder that holds the home of every program on it; the folder goes after Xvfb.
 struct XServer {
+    std::unique_ptr<ScratchDir> scratch;
     std::unique_ptr<Process> process;
     std::string display;
 };
@@ -20,8 +23,9 @@ struct XServer {
 XServer startXServer(int width = 1024, int height = 768, const std::vector<std::string> &options = {});
 
 // The environment for a program on that server: DISPLAY set, Wayland hidden so
-// that a GLFW that prefers Wayland still opens its window on X11, and no leak
-// check in a sanitizer build (see asanOptionsWithoutLeakCheck).
+// that a GLFW that prefers Wayland still opens its window on X11, a private
+// home in the server's scratch folder, and no leak check in a sanitizer build
+// (see asanOptionsWithoutLeakCheck).
 std::vector<std::string> x11Environment(const XServer &server);
 
 } // namespace testsupport

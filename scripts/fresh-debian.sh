@@ -1,0 +1,89 @@
+#!/bin/sh
+# Runs a command on a fresh clone of this checkout inside a brand-new minimal
+# Debian 12, so that nothing installed on this machine by hand can stand in for
+# a missing install step: scripts/fresh-debian.sh COMMAND [ARG...], for instance
+# scripts/fresh-debian.sh .ci/run. The command runs in the clone, at
+# "/root/my projects/orvalen" (a path with a space on purpose), and its exit
+# status is this script's.
+#
+# The base system is made once with debootstrap --variant=minbase and kept as a
+# tarball in ${XDG_CACHE_HOME:-$HOME/.cache}/orvalen/; every run unpacks a fresh
+# copy and removes it afterwards. The packages that runs download are kept there
+# too, so that a second run downloads nothing again. It needs root.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ $# -eq 0 ]; then
+    echo "usage: scripts/fresh-debian.sh COMMAND [ARG...]" >&2
+    exit 2
+fi
+if [ "$(id -u)" -ne 0 ]; then
+    echo "fresh-debian: needs root (debootstrap, chroot and mounts); run it with sudo" >&2
+    exit 1
+fi
+if ! command -v debootstrap >/dev/null 2>&1 &&
+    ! "$root/scripts/install-deps.sh" fresh >/dev/null 2>&1; then
+    echo "fresh-debian: debootstrap is missing and could not be installed" >&2
+    exit 1
+fi
+
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/orvalen"
+base="$cache/debian-bookworm-minbase.tar"
+archives="$cache/apt-archives"
+mkdir -p "$cache" "$archives/partial"
+
+# Makes the base system once; a tarball is kept only when debootstrap finished.
+if [ ! -f "$base" ]; then
+    mirror=$("$root/scripts/debian-mirror.sh")
+    echo "fresh-debian: making a minimal Debian 12 from $mirror (once)" >&2
+    staging=$(mktemp -d "$cache/debootstrap.XXXXXX")
+    if ! debootstrap --variant=minbase bookworm "$staging" "$mirror" >"$staging.log" 2>&1; then
+        tail -n 20 "$staging.log" >&2
+        rm -rf "$staging" "$staging.log"
+        echo "fresh-debian: debootstrap failed" >&2
+        exit 1
+    fi
+    # debootstrap leaves its downloads behind; the tarball need not carry them.
+    rm -f "$staging"/var/cache/apt/archives/*.deb
+    tar -C "$staging" -cf "$base.partial" .
+    mv "$base.partial" "$base"
+    rm -rf "$staging" "$staging.log"
+fi
+
+# A fresh copy of the system, on disk rather than in a tmpfs: the suite builds in it.
+system=$(mktemp -d /var/tmp/orvalen-fresh-debian.XXXXXX)
+trap 'rm -rf "$system"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+tar -C "$system" -xf "$base"
+
+# What a container gets from its host: name resolution and the CA bundle (without
+# it, HTTPS registries such as npm's cannot be reached from inside).
+cp /etc/resolv.conf "$system/etc/resolv.conf"
+if [ -f /etc/ssl/certs/ca-certificates.crt ]; then
+    mkdir -p "$system/etc/ssl/certs"
+    cp /etc/ssl/certs/ca-certificates.crt "$system/etc/ssl/certs/"
+fi
+# Packages must not start services: nothing here runs an init system.
+printf '#!/bin/sh\nexit 101\n' >"$system/usr/sbin/policy-rc.d"
+chmod 0755 "$system/usr/sbin/policy-rc.d"
+
+clone="/root/my projects/orvalen"
+git clone -q "$root" "$system$clone"
+
+# In private mount and PID namespaces: the mounts vanish with the namespace, also
+# when this is killed, and so does every process the command left running.
+status=0
+unshare --mount --propagation private --pid --fork sh -eu -c '
+    system=$1 archives=$2 clone=$3
+    shift 3
+    mount -t proc proc "$system/proc"
+    mount --rbind /sys "$system/sys"
+    mount --rbind /dev "$system/dev"
+    mount --bind "$archives" "$system/var/cache/apt/archives"
+    exec chroot "$system" /usr/bin/env -i \
+        HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" ORVALEN_FRESH_DEBIAN=1 \
+        /bin/sh -c "cd \"\$1\" && shift && exec \"\$@\"" sh "$clone" "$@"
+' sh "$system" "$archives" "$clone" "$@" || status=$?
+exit "$status"
