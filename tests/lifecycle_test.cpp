@@ -22,11 +22,11 @@ namespace {
 
 // Where orvalen is started.
 enum class Surroundings {
-    display,      // an X server with GLX: the window opens and is closed
-    displayNoGl,  // an X server without GLX: no window can be created
-    indirectGlx,  // GLX only through the X server (a remote display, say), which
-                  // GLFW 3.3's context version check rejects
-    nothing,      // no display at all: GLFW cannot start
+    display,     // an X server with GLX: the window opens and is closed
+    displayNoGl, // an X server without GLX: no window can be created
+    indirectGlx, // GLX only through the X server (a remote display, say), which
+                 // GLFW 3.3's context version check rejects
+    nothing,     // no display at all: GLFW cannot start
 };
 
 struct LifecycleCase {
@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LifecycleCase{"WindowClosed", Surroundings::display, 0, "", "glfwInit\nglfwTerminate\n"},
         LifecycleCase{"NoGlx", Surroundings::displayNoGl, 1,
-                      "orvalen: cannot open a window: GLX: GLX extension not found\n", "glfwInit\nglfwTerminate\n"},
+                      "orvalen: cannot open a window: GLX: GLX extension not found\n",
+                      "glfwInit\nglfwTerminate\n"},
         LifecycleCase{"IndirectGlx", Surroundings::indirectGlx, 1,
                       "orvalen: cannot open a window: Requested OpenGL version 1.0, got version 0.0\n",
                       "glfwInit\nglfwTerminate\n"},

@@ -72,8 +72,8 @@ TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings)
 {
     if (!isOnPath("lintian"))
         GTEST_SKIP() << "lintian is not installed (scripts/install-deps.sh installs it on Debian)";
-    const RunResult lint =
-        run({"lintian", "--fail-on", "error,warning", package}, environmentWith({}, {}), milliseconds(120000));
+    const RunResult lint = run({"lintian", "--fail-on", "error,warning", package}, environmentWith({}, {}),
+                               milliseconds(120000));
     ASSERT_FALSE(lint.timedOut);
     EXPECT_EQ(lint.ending.status, 0) << lint.out << lint.err;
     EXPECT_EQ(lint.out, "");

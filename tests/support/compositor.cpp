@@ -92,9 +92,9 @@ Compositor startCompositor(int scale)
 
 std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir)
 {
-    return environmentOn(compositor,
-                         {"WAYLAND_DISPLAY=" + compositor.socket, "XDG_SESSION_TYPE=wayland",
-                          "LIBGL_ALWAYS_SOFTWARE=1", "LD_LIBRARY_PATH=" + libraryDir, asanOptionsWithoutLeakCheck()});
+    return environmentOn(compositor, {"WAYLAND_DISPLAY=" + compositor.socket, "XDG_SESSION_TYPE=wayland",
+                                      "LIBGL_ALWAYS_SOFTWARE=1", "LD_LIBRARY_PATH=" + libraryDir,
+                                      asanOptionsWithoutLeakCheck()});
 }
 
 Image screenshot(const Compositor &compositor)
@@ -105,9 +105,9 @@ Image screenshot(const Compositor &compositor)
     fs::create_directory(shots);
     SpawnOptions options;
     options.workingDir = shots.string();
-    const RunResult result = run(
-        {"weston-screenshooter"}, environmentOn(compositor, {"WAYLAND_DISPLAY=" + compositor.socket}),
-        milliseconds(15000), options);
+    const RunResult result =
+        run({"weston-screenshooter"}, environmentOn(compositor, {"WAYLAND_DISPLAY=" + compositor.socket}),
+            milliseconds(15000), options);
     if (result.timedOut || !result.ending.exited || result.ending.status != 0)
         return {};
     const auto png =

@@ -15,7 +15,7 @@ namespace testsupport {
 struct Compositor {
     std::unique_ptr<ScratchDir> home; // the home of every program on it
     std::string runtimeDir;           // private, mode 0700
-    std::string socket;     // the WAYLAND_DISPLAY name within it
+    std::string socket;               // the WAYLAND_DISPLAY name within it
     std::unique_ptr<Process> process;
     Compositor() = default;
     Compositor(const Compositor &) = delete;

@@ -64,7 +64,8 @@ XServer startXServer(int width, int height, const std::vector<std::string> &opti
 std::vector<std::string> x11Environment(const XServer &server)
 {
     std::vector<std::string> set = privateHome(*server.scratch);
-    set.insert(set.end(), {"DISPLAY=" + server.display, "XDG_SESSION_TYPE=x11", asanOptionsWithoutLeakCheck()});
+    set.insert(set.end(),
+               {"DISPLAY=" + server.display, "XDG_SESSION_TYPE=x11", asanOptionsWithoutLeakCheck()});
     return environmentWith(set, {"WAYLAND_DISPLAY"});
 }
 
