@@ -1,11 +1,13 @@
-// The same orvalen binary on GLFW's Wayland build, under a headless weston at
-// output scale 1 and 2. The picture must keep its size in screen units and its
-// background must be opaque: both go wrong only where the compositor scales
-// buffers and uses their alpha.
+// The same orvalen binary on GLFW's Wayland build, and on its usual X11 build
+// through XWayland, under a headless weston at output scale 1 and 2. The
+// picture must keep its size in screen units and its background must be
+// opaque: both go wrong only where the compositor scales buffers and uses their
+// alpha.
 #include "compositor.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
+#include "window_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,21 +62,27 @@ Box boxInContent(Corners corners, int scale)
 // Compares the window's content, scale times 480 by 320 pixels, with the expected
 // picture. The content's place is found from the triangle's bounding box, up to
 // the pixel or two that the box's ends can be off by; the best fit is returned.
-Comparison compareContent(const Image &shot, Box triangle, Corners corners, int scale)
+// With upscaled, the window was drawn at 480 by 320 and the compositor scaled
+// it up: its filter blends the outermost pixels with the frame's, left out as a
+// rim, and widens the triangle's edges by the scale.
+Comparison compareContent(const Image &shot, Box triangle, Corners corners, int scale, bool upscaled)
 {
-    const Viewport viewport{0, 0, 480 * scale, 320 * scale};
+    const int rim = upscaled ? scale - 1 : 0;
+    const double edgeMargin = upscaled ? 1.5 * scale : 1.5;
+    const Viewport viewport{-rim, -rim, 480 * scale, 320 * scale};
     const Box expected = boxInContent(corners, scale);
-    const int left = triangle.x - expected.x;
-    const int top = triangle.y - expected.y;
+    const int left = triangle.x - expected.x + rim;
+    const int top = triangle.y - expected.y + rim;
     Comparison best;
     best.mismatches = -1;
     for (int dy = -2; dy <= 2; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
-            const Box content{left + dx, top + dy, viewport.width, viewport.height};
+            const Box content{left + dx, top + dy, viewport.width - 2 * rim, viewport.height - 2 * rim};
             if (content.x < 0 || content.y < 0 || content.x + content.width > shot.width ||
                 content.y + content.height > shot.height)
                 continue;
-            const Comparison c = compareWithTriangle(crop(shot, content), corners, viewport, tolerance);
+            const Comparison c =
+                compareWithTriangle(crop(shot, content), corners, viewport, tolerance, edgeMargin);
             if (best.mismatches < 0 || c.mismatches < best.mismatches)
                 best = c;
         }
@@ -82,6 +90,44 @@ Comparison compareContent(const Image &shot, Box triangle, Corners corners, int 
     return best;
 }
 
+// Waits for a screenshot in which the triangle has its size in screen units,
+// then checks every pixel of the window's content against the expected picture,
+// background included: a transparent background would show weston's grey
+// through it. Returns where the triangle was found. Upscaled is as for
+// compareContent.
+std::optional<Box> expectTriangleOnOutput(const Compositor &weston, const Child &orvalen, Corners corners,
+                                          int scale, bool upscaled)
+{
+    const int width = boxInContent(corners, scale).width;
+    const int height = boxInContent(corners, scale).height;
+    Image shot;
+    std::optional<Box> box;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && isRunning(orvalen)) {
+        shot = screenshot(weston);
+        box = colouredBox(shot);
+        if (box && std::abs(box->width - width) <= 2 && std::abs(box->height - height) <= 2)
+            break;
+        std::this_thread::sleep_for(milliseconds(200));
+    }
+    EXPECT_TRUE(isRunning(orvalen)) << readErr(orvalen);
+    EXPECT_TRUE(box.has_value()) << "no triangle in the screenshot";
+    if (!box)
+        return box;
+    EXPECT_NEAR(box->width, width, 2);
+    EXPECT_NEAR(box->height, height, 2);
+
+    const Comparison content = compareContent(shot, *box, corners, scale, upscaled);
+    EXPECT_GT(content.inside, 0);
+    EXPECT_GT(content.outside, 0);
+    EXPECT_EQ(content.mismatches, 0) << content.examples;
+    return box;
+}
+
+// Names a case by its output scale.
+std::string scaleName(const testing::TestParamInfo<int> &info) { return "Scale" + std::to_string(info.param); }
+
+// GLFW's Wayland build, a Wayland client of its own.
 class WaylandWindow : public testing::TestWithParam<int> {};
 
 TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
@@ -93,32 +139,10 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
     const Compositor weston = startCompositor(scale);
     Process orvalen(spawn(orvalenCommand(defaultCorners()), waylandEnvironment(weston, glfwWaylandDir)));
 
-    // Wait for a screenshot in which the triangle has its final size.
-    const int width = boxInContent(corners, scale).width;
-    const int height = boxInContent(corners, scale).height;
-    Image shot;
-    std::optional<Box> box;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline && isRunning(orvalen.child)) {
-        shot = screenshot(weston);
-        box = colouredBox(shot);
-        if (box && std::abs(box->width - width) <= 2 && std::abs(box->height - height) <= 2)
-            break;
-        std::this_thread::sleep_for(milliseconds(200));
-    }
-    ASSERT_TRUE(isRunning(orvalen.child)) << readErr(orvalen.child);
+    const std::optional<Box> box = expectTriangleOnOutput(weston, orvalen.child, corners, scale, false);
+    ASSERT_TRUE(box.has_value());
     EXPECT_TRUE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
         << "orvalen did not load GLFW's Wayland build";
-    ASSERT_TRUE(box.has_value()) << "no triangle in the screenshot";
-    EXPECT_NEAR(box->width, width, 2);
-    EXPECT_NEAR(box->height, height, 2);
-
-    // Every pixel of the content, background included: a transparent background
-    // would show weston's grey through it.
-    const Comparison content = compareContent(shot, *box, corners, scale);
-    EXPECT_GT(content.inside, 0);
-    EXPECT_GT(content.outside, 0);
-    EXPECT_EQ(content.mismatches, 0) << content.examples;
 
     // It keeps drawing until it is ended.
     std::this_thread::sleep_for(milliseconds(1000));
@@ -129,9 +153,40 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
     EXPECT_EQ(later->y, box->y);
 }
 
-INSTANTIATE_TEST_SUITE_P(OutputScale, WaylandWindow, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int> &info) {
-                             return "Scale" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(OutputScale, WaylandWindow, testing::Values(1, 2), scaleName);
+
+// The usual X11 build on a Wayland desktop, through the compositor's XWayland,
+// as most Linux users meet it. XWayland shows X clients at scale 1 and the
+// compositor scales them up, so the picture keeps its size in screen units.
+class XwaylandWindow : public testing::TestWithParam<int> {};
+
+TEST_P(XwaylandWindow, ShowsTheTriangleOnOpaqueBlackAndClosesOnRequest)
+{
+    if (const std::string why = whyNoXwayland(); !why.empty())
+        GTEST_SKIP() << why;
+    const int scale = GetParam();
+    const Corners corners = cornersOf(defaultCorners());
+    const Compositor weston = startCompositor(scale, true);
+    Process orvalen(spawn(orvalenCommand(defaultCorners()), xwaylandEnvironment(weston)));
+
+    ASSERT_TRUE(expectTriangleOnOutput(weston, orvalen.child, corners, scale, scale > 1).has_value());
+    EXPECT_FALSE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
+        << "orvalen loaded GLFW's Wayland build, not the X11 one";
+
+    // The close a user asks for, through XWayland's display: weston's window
+    // manager passes WM_DELETE_WINDOW on, as any X window manager does.
+    const XConnection x = connectTo(weston.xDisplay);
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));
+    ASSERT_TRUE(window.has_value());
+    requestClose(x.get(), *window);
+    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
+    ASSERT_TRUE(ending.has_value()) << "still running after the window was closed";
+    EXPECT_TRUE(ending->exited);
+    EXPECT_EQ(ending->status, 0);
+    EXPECT_EQ(readOut(orvalen.child), "");
+    EXPECT_EQ(readErr(orvalen.child), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputScale, XwaylandWindow, testing::Values(1, 2), scaleName);
 
 } // namespace

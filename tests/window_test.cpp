@@ -10,6 +10,7 @@
 
 #include <ostream>
 #include <thread>
+#include <tuple>
 
 using namespace testsupport;
 
@@ -72,14 +73,19 @@ struct TriangleCase {
 // Shows a case by its name in test listings.
 void PrintTo(const TriangleCase &c, std::ostream *out) { *out << c.name; }
 
-class TriangleWindow : public testing::TestWithParam<TriangleCase> {};
+// The table runs on each of Mesa's software rasterisers, chosen by name:
+// llvmpipe (Mesa's default) and softpipe, which rasterises on its own code.
+class TriangleWindow : public testing::TestWithParam<std::tuple<TriangleCase, std::string>> {};
 
 TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
 {
-    const TriangleCase c = GetParam();
+    const TriangleCase c = std::get<0>(GetParam());
+    const std::string driver = std::get<1>(GetParam());
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
-    Process orvalen(startOrvalen(server, c.arguments));
+    std::vector<std::string> env = x11Environment(server);
+    env.push_back("GALLIUM_DRIVER=" + driver);
+    Process orvalen(spawn(orvalenCommand(c.arguments), env));
 
     const WindowId window = orvalenWindow(x.get(), orvalen.child);
     ASSERT_NE(window, 0U);
@@ -101,16 +107,20 @@ TriangleCase numeric(std::string name, std::vector<std::string> arguments)
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, TriangleWindow,
-    testing::Values(numeric("CounterClockwise", {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}),
-                    numeric("Clockwise", {"-0.5", "-0.5", "0", "0.5", "0.5", "-0.5"}),
-                    numeric("BeyondTheEdges", {"-1.6", "-1.4", "1.8", "-0.2", "-0.3", "1.5"}),
-                    numeric("Offset", {"0.1", "0.9", "-0.9", "-0.8", "0.95", "-0.1"}),
-                    // Lenient reading end to end: an option, a leading space, trailing
-                    // text, an exponent, an empty argument and a decimal comma.
-                    TriangleCase{"LenientText",
-                                 {"--help", " -0.75", "0.5xyz", "1e-1", "", "0,5"},
-                                 {0.0, -0.75, 0.5, 0.1, 0.0, 0.0}}),
-    [](const testing::TestParamInfo<TriangleCase> &info) { return info.param.name; });
+    testing::Combine(
+        testing::Values(numeric("CounterClockwise", {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}),
+                        numeric("Clockwise", {"-0.5", "-0.5", "0", "0.5", "0.5", "-0.5"}),
+                        numeric("BeyondTheEdges", {"-1.6", "-1.4", "1.8", "-0.2", "-0.3", "1.5"}),
+                        numeric("Offset", {"0.1", "0.9", "-0.9", "-0.8", "0.95", "-0.1"}),
+                        // Lenient reading end to end: an option, a leading space, trailing
+                        // text, an exponent, an empty argument and a decimal comma.
+                        TriangleCase{"LenientText",
+                                     {"--help", " -0.75", "0.5xyz", "1e-1", "", "0,5"},
+                                     {0.0, -0.75, 0.5, 0.1, 0.0, 0.0}}),
+        testing::Values("llvmpipe", "softpipe")),
+    [](const testing::TestParamInfo<std::tuple<TriangleCase, std::string>> &info) {
+        return std::get<0>(info.param).name + "On" + std::get<1>(info.param);
+    });
 
 class DegenerateTriangle : public testing::TestWithParam<TriangleCase> {};
 

@@ -60,7 +60,16 @@ std::string whyNoCompositor()
     return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
 }
 
-Compositor startCompositor(int scale)
+std::string whyNoXwayland()
+{
+    if (std::string why = whyNoCompositor(); !why.empty())
+        return why;
+    if (!isOnPath("Xwayland"))
+        return "Xwayland is not installed (scripts/install-deps.sh installs it on Debian)";
+    return {};
+}
+
+Compositor startCompositor(int scale, bool xwayland)
 {
     Compositor compositor;
     compositor.home = std::make_unique<ScratchDir>("wayland-home");
@@ -74,20 +83,32 @@ Compositor startCompositor(int scale)
 
     SpawnOptions options;
     options.ownGroup = true; // weston starts shell helpers of its own
-    compositor.process = std::make_unique<Process>(
-        spawn({"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + compositor.socket,
-               "--width=1280", "--height=960", "--scale=" + std::to_string(scale), "--debug", "--idle-time=0",
-               "--config=" + config},
-              environmentOn(compositor, {}), options));
+    std::vector<std::string> command{
+        "weston",       "--backend=headless-backend.so", "--use-pixman", "--socket=" + compositor.socket,
+        "--width=1280", "--height=960", "--scale=" + std::to_string(scale), "--debug", "--idle-time=0",
+        "--config=" + config};
+    if (xwayland)
+        command.emplace_back("--xwayland");
+    compositor.process = std::make_unique<Process>(spawn(command, environmentOn(compositor, {}), options));
 
+    // weston logs to standard error; with XWayland it names the display there.
+    const std::string announcement = "xserver listening on display ";
     const fs::path socket = fs::path(compositor.runtimeDir) / compositor.socket;
     const auto deadline = std::chrono::steady_clock::now() + milliseconds(15000);
-    while (!fs::exists(socket)) {
+    for (;;) {
+        if (xwayland && compositor.xDisplay.empty()) {
+            const std::string log = readErr(compositor.process->child);
+            const std::size_t at = log.find(announcement);
+            const std::size_t end = at == std::string::npos ? at : log.find('\n', at);
+            if (end != std::string::npos)
+                compositor.xDisplay = log.substr(at + announcement.size(), end - at - announcement.size());
+        }
+        if (fs::exists(socket) && (!xwayland || !compositor.xDisplay.empty()))
+            return compositor;
         if (std::chrono::steady_clock::now() >= deadline || !isRunning(compositor.process->child))
             throw std::runtime_error("weston did not start: " + readErr(compositor.process->child));
         std::this_thread::sleep_for(milliseconds(20));
     }
-    return compositor;
 }
 
 std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir)
@@ -95,6 +116,12 @@ std::vector<std::string> waylandEnvironment(const Compositor &compositor, const 
     return environmentOn(compositor, {"WAYLAND_DISPLAY=" + compositor.socket, "XDG_SESSION_TYPE=wayland",
                                       "LIBGL_ALWAYS_SOFTWARE=1", "LD_LIBRARY_PATH=" + libraryDir,
                                       asanOptionsWithoutLeakCheck()});
+}
+
+std::vector<std::string> xwaylandEnvironment(const Compositor &compositor)
+{
+    return environmentOn(compositor, {"DISPLAY=" + compositor.xDisplay, "XDG_SESSION_TYPE=x11",
+                                      "LIBGL_ALWAYS_SOFTWARE=1", asanOptionsWithoutLeakCheck()});
 }
 
 Image screenshot(const Compositor &compositor)

@@ -16,6 +16,7 @@ struct Compositor {
     std::unique_ptr<ScratchDir> home; // the home of every program on it
     std::string runtimeDir;           // private, mode 0700
     std::string socket;               // the WAYLAND_DISPLAY name within it
+    std::string xDisplay;             // XWayland's DISPLAY (":N"), when started with it
     std::unique_ptr<Process> process;
     Compositor() = default;
     Compositor(const Compositor &) = delete;
@@ -28,14 +29,24 @@ struct Compositor {
 // Whether weston and its screenshooter are installed; the reason when not.
 std::string whyNoCompositor();
 
+// Whether XWayland can be started here; the reason when not.
+std::string whyNoXwayland();
+
 // Starts a headless weston with software rendering at the given output scale,
-// and waits for its socket.
-Compositor startCompositor(int scale);
+// and waits for its socket. With xwayland, weston also serves X clients through
+// XWayland, which it starts when the first one connects; its display is read
+// from weston's log.
+Compositor startCompositor(int scale, bool xwayland = false);
 
 // The environment for a program on that compositor: WAYLAND_DISPLAY set, X11
 // hidden, a private home, Mesa's software renderer, libraryDir searched first
 // for libraries, and no leak check in a sanitizer build.
 std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir);
+
+// The environment for an X11 program on the compositor's XWayland: DISPLAY
+// set, no WAYLAND_DISPLAY, a private home, Mesa's software renderer, and no
+// leak check in a sanitizer build.
+std::vector<std::string> xwaylandEnvironment(const Compositor &compositor);
 
 // Takes a screenshot of the whole output, in output pixels; empty when none came.
 Image screenshot(const Compositor &compositor);

@@ -11,10 +11,6 @@ namespace testsupport {
 
 namespace {
 
-// Pixels whose centre lies within this many pixels of a triangle edge are not
-// called either way: rasterisation rules and rounding decide them.
-constexpr double edgeMargin = 1.5;
-
 struct Point {
     double x;
     double y;
@@ -68,8 +64,9 @@ Triangle place(Corners corners, Viewport viewport)
 
 // The colour the triangle gives the pixel at column x, row y of a window
 // windowHeight pixels tall: the corners' colours blended by the pixel's place, or
-// black outside. Nothing for pixels too near an edge of the triangle to call.
-std::optional<Rgba> colourAt(const Triangle &t, int windowHeight, int x, int y)
+// black outside. Nothing for pixels within edgeMargin of an edge of the
+// triangle: rasterisation rules and rounding decide them.
+std::optional<Rgba> colourAt(const Triangle &t, int windowHeight, int x, int y, double edgeMargin)
 {
     const Point p{x + 0.5, windowHeight - y - 0.5};
     const Rgba black{0, 0, 0, 255};
@@ -103,13 +100,14 @@ Rgba pixelAt(const Image &image, int x, int y)
                         static_cast<std::size_t>(x)];
 }
 
-Comparison compareWithTriangle(const Image &image, Corners corners, Viewport viewport, int tolerance)
+Comparison compareWithTriangle(const Image &image, Corners corners, Viewport viewport, int tolerance,
+                               double edgeMargin)
 {
     const Triangle triangle = place(corners, viewport);
     Comparison result;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const std::optional<Rgba> want = colourAt(triangle, image.height, x, y);
+            const std::optional<Rgba> want = colourAt(triangle, image.height, x, y, edgeMargin);
             if (!want)
                 continue;
             const bool inside = want->r + want->g + want->b > 0; // blended colours are never black

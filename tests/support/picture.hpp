@@ -48,9 +48,11 @@ struct Comparison {
 
 // Compares every pixel that can be called against the expected picture, each
 // channel within tolerance: the corners' colours blended by the pixel's place
-// inside the triangle, black outside it, and pixels within a pixel and a half
+// inside the triangle, black outside it, and pixels within edgeMargin pixels
 // of an edge left uncalled, since rasterisation rules and rounding decide them.
-Comparison compareWithTriangle(const Image &image, Corners corners, Viewport viewport, int tolerance);
+// A picture that was scaled up after it was drawn needs the margin scaled too.
+Comparison compareWithTriangle(const Image &image, Corners corners, Viewport viewport, int tolerance,
+                               double edgeMargin = 1.5);
 
 // A rectangle of pixels: left column, top row, width and height.
 struct Box {
