@@ -32,6 +32,14 @@ base="$cache/debian-bookworm-minbase.tar"
 archives="$cache/apt-archives"
 mkdir -p "$cache" "$archives/partial"
 
+# One run at a time uses the cache: apt in two systems at once cannot share the
+# package folder.
+exec 9>"$cache/lock"
+if ! flock -n 9; then
+    echo "fresh-debian: waiting for another run to finish with $cache" >&2
+    flock 9
+fi
+
 # Makes the base system once; a tarball is kept only when debootstrap finished.
 if [ ! -f "$base" ]; then
     mirror=$("$root/scripts/debian-mirror.sh")

@@ -49,6 +49,20 @@ std::string readTrace(const std::string &path)
     return text.str();
 }
 
+// In a sanitizer build, lets Mesa's indirect GLX read past the end of the
+// version string it parses with strtol, a fault of Mesa's own that ASan reports
+// from its strtol interceptor. The suppression names only interceptor calls
+// made from that library; the file goes in dir, whose path has no spaces,
+// which would split ASAN_OPTIONS.
+void suppressMesaIndirectGlxRead(std::vector<std::string> &env, const ScratchDir &dir)
+{
+    const std::string file = (dir.path / "asan.supp").string();
+    std::ofstream(file) << "interceptor_via_lib:libGLX_mesa.so.0\n";
+    for (std::string &entry : env)
+        if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
+            entry += ":suppressions=" + file;
+}
+
 class Lifecycle : public testing::TestWithParam<LifecycleCase> {};
 
 TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
@@ -76,8 +90,10 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
         server = std::make_unique<XServer>(startXServer(1024, 768, extra));
         env = x11Environment(*server);
         env.insert(env.end(), traced.begin(), traced.end());
-        if (c.surroundings == Surroundings::indirectGlx)
+        if (c.surroundings == Surroundings::indirectGlx) {
             env.emplace_back("LIBGL_ALWAYS_INDIRECT=1");
+            suppressMesaIndirectGlxRead(env, scratch);
+        }
     }
 
     Process orvalen(spawn(orvalenCommand(defaultCorners()), env));
