@@ -93,5 +93,5 @@ unshare --mount --propagation private --pid --fork sh -eu -c '
         HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" ORVALEN_FRESH_DEBIAN=1 \
         /bin/sh -c "cd \"\$1\" && shift && exec \"\$@\"" sh "$clone" "$@"
-' sh "$system" "$archives" "$clone" "$@" || status=$?
+' sh "$system" "$archives" "$clone" "$@" 9>&- || status=$?
 exit "$status"
