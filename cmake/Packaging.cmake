@@ -1,7 +1,18 @@
-# The Debian package: `cpack -G DEB` in the build folder makes
-# orvalen_<version>_<arch>.deb, its dependencies worked out by dpkg-shlibdeps.
-set(CPACK_GENERATOR DEB)
+# The packages: on Windows a ZIP, orvalen-<version>-win64.zip, with the .exe,
+# the README and the licence; elsewhere the Debian package, `cpack -G DEB` in
+# the build folder making orvalen_<version>_<arch>.deb, its dependencies worked
+# out by dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME orvalen)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME orvalen-${PROJECT_VERSION}-win64)
+    set(CPACK_STRIP_FILES ON)
+    include(CPack)
+    return()
+endif()
+
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_VENDOR Orvalen)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # The extended description, in lines short enough for Debian's tools.

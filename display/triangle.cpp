@@ -5,8 +5,10 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -55,16 +57,23 @@ void drawFrame(double x1, double y1, double x2, double y2, double x3, double y3)
 
 // Writes the one line that says why no window could be set up, in GLFW's own
 // words. It must run before glfwTerminate, which discards the last error. The
-// description is kept to one line whatever it holds.
+// description is kept to one line whatever it holds: line breaks inside it
+// become spaces, and trailing white space (Windows' system messages end in a
+// line break) is dropped.
 void reportNoWindow()
 {
     const char *description = nullptr;
     (void)glfwGetError(&description);
+    if (description == nullptr)
+        description = "";
+    std::size_t length = std::strlen(description);
+    while (length > 0 && std::isspace(static_cast<unsigned char>(description[length - 1])) != 0)
+        --length;
     (void)std::fputs("orvalen: cannot open a window: ", stderr);
-    if (description == nullptr || *description == '\0')
-        description = "GLFW gave no reason";
-    for (const char *c = description; *c != '\0'; ++c)
-        (void)std::fputc(*c == '\n' || *c == '\r' ? ' ' : *c, stderr);
+    if (length == 0)
+        (void)std::fputs("GLFW gave no reason", stderr);
+    for (std::size_t i = 0; i < length; ++i)
+        (void)std::fputc(description[i] == '\n' || description[i] == '\r' ? ' ' : description[i], stderr);
     (void)std::fputc('\n', stderr);
 }
 

@@ -125,7 +125,10 @@ std::optional<Box> expectTriangleOnOutput(const Compositor &weston, const Child 
 }
 
 // Names a case by its output scale.
-std::string scaleName(const testing::TestParamInfo<int> &info) { return "Scale" + std::to_string(info.param); }
+std::string scaleName(const testing::TestParamInfo<int> &info)
+{
+    return "Scale" + std::to_string(info.param);
+}
 
 // GLFW's Wayland build, a Wayland client of its own.
 class WaylandWindow : public testing::TestWithParam<int> {};

@@ -107,17 +107,17 @@ TriangleCase numeric(std::string name, std::vector<std::string> arguments)
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, TriangleWindow,
-    testing::Combine(
-        testing::Values(numeric("CounterClockwise", {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}),
-                        numeric("Clockwise", {"-0.5", "-0.5", "0", "0.5", "0.5", "-0.5"}),
-                        numeric("BeyondTheEdges", {"-1.6", "-1.4", "1.8", "-0.2", "-0.3", "1.5"}),
-                        numeric("Offset", {"0.1", "0.9", "-0.9", "-0.8", "0.95", "-0.1"}),
-                        // Lenient reading end to end: an option, a leading space, trailing
-                        // text, an exponent, an empty argument and a decimal comma.
-                        TriangleCase{"LenientText",
-                                     {"--help", " -0.75", "0.5xyz", "1e-1", "", "0,5"},
-                                     {0.0, -0.75, 0.5, 0.1, 0.0, 0.0}}),
-        testing::Values("llvmpipe", "softpipe")),
+    testing::Combine(testing::Values(numeric("CounterClockwise", {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}),
+                                     numeric("Clockwise", {"-0.5", "-0.5", "0", "0.5", "0.5", "-0.5"}),
+                                     numeric("BeyondTheEdges",
+                                             {"-1.6", "-1.4", "1.8", "-0.2", "-0.3", "1.5"}),
+                                     numeric("Offset", {"0.1", "0.9", "-0.9", "-0.8", "0.95", "-0.1"}),
+                                     // Lenient reading end to end: an option, a leading space, trailing
+                                     // text, an exponent, an empty argument and a decimal comma.
+                                     TriangleCase{"LenientText",
+                                                  {"--help", " -0.75", "0.5xyz", "1e-1", "", "0,5"},
+                                                  {0.0, -0.75, 0.5, 0.1, 0.0, 0.0}}),
+                     testing::Values("llvmpipe", "softpipe")),
     [](const testing::TestParamInfo<std::tuple<TriangleCase, std::string>> &info) {
         return std::get<0>(info.param).name + "On" + std::get<1>(info.param);
     });

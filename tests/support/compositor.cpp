@@ -83,10 +83,16 @@ Compositor startCompositor(int scale, bool xwayland)
 
     SpawnOptions options;
     options.ownGroup = true; // weston starts shell helpers of its own
-    std::vector<std::string> command{
-        "weston",       "--backend=headless-backend.so", "--use-pixman", "--socket=" + compositor.socket,
-        "--width=1280", "--height=960", "--scale=" + std::to_string(scale), "--debug", "--idle-time=0",
-        "--config=" + config};
+    std::vector<std::string> command{"weston",
+                                     "--backend=headless-backend.so",
+                                     "--use-pixman",
+                                     "--socket=" + compositor.socket,
+                                     "--width=1280",
+                                     "--height=960",
+                                     "--scale=" + std::to_string(scale),
+                                     "--debug",
+                                     "--idle-time=0",
+                                     "--config=" + config};
     if (xwayland)
         command.emplace_back("--xwayland");
     compositor.process = std::make_unique<Process>(spawn(command, environmentOn(compositor, {}), options));

@@ -1,0 +1,253 @@
+// orvalen.exe, cross-built for Windows, under Wine in private X servers: the same
+// picture as on Linux, its exit statuses and lines, its closes, and the DLLs it
+// needs. Wine's windows are X windows, so the window probe reads them as it
+// reads any other.
+#include "orvalen.hpp"
+#include "picture.hpp"
+#include "process.hpp"
+#include "scratch.hpp"
+#include "window_probe.hpp"
+#include "xserver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr const char *exe = ORVALEN_WINDOWS_EXE;
+constexpr const char *winePrefix = ORVALEN_WINE_PREFIX;
+constexpr milliseconds startTimeout(30000);
+constexpr milliseconds closeTimeout(15000);
+constexpr int tolerance = 6;
+const std::string usageLine = "usage: orvalen x1 y1 x2 y2 x3 y3\n";
+
+// Why the windows cases cannot run here, or nothing when they can.
+std::string whyNotRunnable()
+{
+    if (!std::filesystem::exists(exe))
+        return std::string(exe) + " is not built (scripts/build-windows.sh builds it)";
+    if (!isOnPath("wine") || !isOnPath("wineserver"))
+        return "wine is not installed (scripts/build-windows.sh installs it)";
+    if (!std::filesystem::exists(std::string(winePrefix) + "/system.reg"))
+        return std::string("no Wine prefix at ") + winePrefix;
+    return {};
+}
+
+// The environment for Wine on top of env: the shared prefix, 64-bit, quiet, and
+// its temporary files in the build folder.
+std::vector<std::string> wineEnvironment(std::vector<std::string> env)
+{
+    const std::string prefix = winePrefix;
+    for (const std::string &entry :
+         {"WINEPREFIX=" + prefix, std::string("WINEARCH=win64"), std::string("WINEDEBUG=-all"),
+          std::string("WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"), "TMPDIR=" + prefix + "-tmp"})
+        env.push_back(entry);
+    return env;
+}
+
+// The command line that runs orvalen.exe under Wine with these arguments.
+std::vector<std::string> wineCommand(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {"wine", exe});
+    return arguments;
+}
+
+// Wine writes its console's line ends as \r\n; the lines are compared without \r.
+std::string withoutCarriageReturns(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// Waits, when dropped, for wineserver and the helpers it started to end, so that
+// none of them outlives the X server or is met by the next case.
+struct WineSession {
+    std::vector<std::string> env;
+    explicit WineSession(std::vector<std::string> environment) : env(std::move(environment)) {}
+    WineSession(const WineSession &) = delete;
+    WineSession(WineSession &&) = delete;
+    WineSession &operator=(const WineSession &) = delete;
+    WineSession &operator=(WineSession &&) = delete;
+    ~WineSession()
+    {
+        if (run({"wineserver", "-w"}, env, milliseconds(30000)).timedOut)
+            (void)run({"wineserver", "-k"}, env, milliseconds(10000));
+    }
+};
+
+// Waits for the program itself to end (not for its output to close: Wine's
+// helpers inherit it), and expects status 0 with nothing written.
+void expectCleanExit(Child &child)
+{
+    const std::optional<Ending> ending = waitFor(child, closeTimeout);
+    ASSERT_TRUE(ending.has_value()) << "still running after the window was closed";
+    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
+    EXPECT_EQ(ending->status, 0);
+    EXPECT_EQ(readOut(child), "");
+    EXPECT_EQ(readErr(child), "");
+}
+
+// Finds the window, checks its size and every pixel that can be called.
+std::optional<WindowId> expectTriangle(XLink *x, const Child &child, Corners corners)
+{
+    const std::optional<WindowId> window = waitForWindow(x, "Orvalen", startTimeout);
+    EXPECT_TRUE(window.has_value()) << "no window titled Orvalen; stderr: " << readErr(child);
+    if (!window)
+        return window;
+    const Size size = windowSize(x, *window);
+    EXPECT_EQ(size.width, 480);
+    EXPECT_EQ(size.height, 320);
+    const Viewport viewport{0, 0, 480, 320};
+    const Image image = captureUntil(x, *window, startTimeout, [&](const Image &shot) {
+        return compareWithTriangle(shot, corners, viewport, tolerance).mismatches == 0;
+    });
+    const Comparison result = compareWithTriangle(image, corners, viewport, tolerance);
+    EXPECT_GT(result.inside, 0);
+    EXPECT_GT(result.outside, 0);
+    EXPECT_EQ(result.mismatches, 0) << result.examples;
+    return window;
+}
+
+struct PictureCase {
+    std::string name;
+    std::vector<std::string> arguments;
+};
+
+// Shows a case by its name in test listings.
+void PrintTo(const PictureCase &c, std::ostream *out) { *out << c.name; }
+
+class WindowsTriangle : public testing::TestWithParam<PictureCase> {};
+
+// Under openbox, closed through the window manager as a user would.
+TEST_P(WindowsTriangle, ShowsTheBlendedTriangleAndClosesThroughTheWindowManager)
+{
+    if (const std::string why = whyNotRunnable(); !why.empty())
+        GTEST_SKIP() << why;
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    const WineSession wine(wineEnvironment(x11Environment(server)));
+    Process openbox(spawn({"openbox", "--sm-disable"}, x11Environment(server)));
+    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    while (!hasWindowManager(x.get()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_TRUE(hasWindowManager(x.get())) << readErr(openbox.child);
+
+    Process orvalen(spawn(wineCommand(GetParam().arguments), wine.env));
+    ASSERT_TRUE(expectTriangle(x.get(), orvalen.child, cornersOf(GetParam().arguments)).has_value());
+
+    const RunResult close = run({"wmctrl", "-c", "Orvalen"}, x11Environment(server), closeTimeout);
+    EXPECT_EQ(close.ending.status, 0) << close.err;
+    expectCleanExit(orvalen.child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, WindowsTriangle,
+                         testing::Values(PictureCase{"Default", defaultCorners()},
+                                         PictureCase{"BeyondTheEdges",
+                                                     {"-1.6", "-1.4", "1.8", "-0.2", "-0.3", "1.5"}}),
+                         [](const testing::TestParamInfo<PictureCase> &info) { return info.param.name; });
+
+// Without a window manager, the close is a WM_DELETE_WINDOW message of the
+// test's own; Wine takes a moment longer to act on it then.
+TEST(WindowsWindow, ClosesOnDeleteWindowWithoutAManager)
+{
+    if (const std::string why = whyNotRunnable(); !why.empty())
+        GTEST_SKIP() << why;
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    const WineSession wine(wineEnvironment(x11Environment(server)));
+    Process orvalen(spawn(wineCommand(defaultCorners()), wine.env));
+    const std::optional<WindowId> window =
+        expectTriangle(x.get(), orvalen.child, cornersOf(defaultCorners()));
+    ASSERT_TRUE(window.has_value());
+    requestClose(x.get(), *window);
+    expectCleanExit(orvalen.child);
+}
+
+class WindowsWrongCount : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(WindowsWrongCount, GivesTheUsageLineAndStatus255)
+{
+    if (const std::string why = whyNotRunnable(); !why.empty())
+        GTEST_SKIP() << why;
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    watchWindowCreation(x.get());
+    const WineSession wine(wineEnvironment(x11Environment(server)));
+    Process orvalen(spawn(wineCommand(GetParam()), wine.env));
+    const std::optional<Ending> ending = waitFor(orvalen.child, startTimeout);
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_TRUE(ending->exited);
+    EXPECT_EQ(ending->status, 255);
+    EXPECT_EQ(withoutCarriageReturns(readErr(orvalen.child)), usageLine);
+    EXPECT_EQ(readOut(orvalen.child), "");
+    EXPECT_EQ(createdWindowCount(x.get()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, WindowsWrongCount,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5",
+                                                                  "1"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>> &info) {
+                             return std::to_string(info.param.size()) + "Arguments";
+                         });
+
+// With no display Wine has nowhere to put a window, and GLFW says so.
+TEST(WindowsWindow, GivesOneLineAndStatus1WithoutADisplay)
+{
+    if (const std::string why = whyNotRunnable(); !why.empty())
+        GTEST_SKIP() << why;
+    const ScratchDir scratch("wine-nodisplay");
+    std::vector<std::string> set = privateHome(scratch);
+    const WineSession wine(
+        wineEnvironment(environmentWith(set, {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})));
+    Process orvalen(spawn(wineCommand(defaultCorners()), wine.env));
+    const std::optional<Ending> ending = waitFor(orvalen.child, startTimeout);
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_TRUE(ending->exited);
+    EXPECT_EQ(ending->status, 1);
+    const std::string err = withoutCarriageReturns(readErr(orvalen.child));
+    EXPECT_EQ(err.rfind("orvalen: cannot open a window: ", 0), 0U) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.back(), '\n');
+}
+
+// A static build needs nothing beyond Windows' own DLLs: a change that pulls in
+// libstdc++-6.dll or libwinpthread-1.dll would not start on a bare Windows.
+TEST(WindowsExecutable, ImportsOnlyWindowsOwnDlls)
+{
+    if (!std::filesystem::exists(exe))
+        GTEST_SKIP() << exe << " is not built (scripts/build-windows.sh builds it)";
+    if (!isOnPath("x86_64-w64-mingw32-objdump"))
+        GTEST_SKIP() << "x86_64-w64-mingw32-objdump is not installed";
+    const RunResult dump =
+        run({"x86_64-w64-mingw32-objdump", "-p", exe}, environmentWith({}, {}), milliseconds(30000));
+    ASSERT_EQ(dump.ending.status, 0) << dump.err;
+    const std::set<std::string> windowsOwn{"KERNEL32.DLL", "USER32.DLL",   "GDI32.DLL",
+                                           "SHELL32.DLL",  "OPENGL32.DLL", "MSVCRT.DLL"};
+    std::set<std::string> imported;
+    std::istringstream lines(dump.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string key = "DLL Name: ";
+        const std::size_t at = line.find(key);
+        if (at == std::string::npos)
+            continue;
+        std::string name = line.substr(at + key.size());
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        imported.insert(name);
+    }
+    EXPECT_EQ(imported.count("OPENGL32.DLL"), 1U) << dump.out;
+    for (const std::string &dll : imported)
+        EXPECT_EQ(windowsOwn.count(dll), 1U) << dll << " is not one of Windows' own DLLs";
+}
+
+} // namespace
