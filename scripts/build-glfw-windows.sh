@@ -24,8 +24,16 @@ private_apt() {
     apt-get -q -o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null \
         -o Dir::State::Lists="$work/lists" "$@"
 }
-private_apt update
-(cd "$work/source" && private_apt source --download-only glfw3)
+# A name lookup can fail for a moment; apt's own retries come too quickly for it.
+fetch() {
+    private_apt update && (cd "$work/source" && private_apt source --download-only glfw3)
+}
+tries=1
+until fetch; do
+    [ "$tries" -lt 4 ] || { echo "build-glfw-windows: cannot fetch GLFW's source package" >&2; exit 1; }
+    tries=$((tries + 1))
+    sleep 10
+done
 dpkg-source --require-strong-checksums -x "$work"/source/glfw3_*.dsc "$work/glfw3"
 
 cmake -S "$work/glfw3" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
