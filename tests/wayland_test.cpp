@@ -4,6 +4,7 @@
 // opaque: both go wrong only where the compositor scales buffers and uses their
 // alpha.
 #include "compositor.hpp"
+#include "expectations.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
@@ -182,12 +183,7 @@ TEST_P(XwaylandWindow, ShowsTheTriangleOnOpaqueBlackAndClosesOnRequest)
     const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));
     ASSERT_TRUE(window.has_value());
     requestClose(x.get(), *window);
-    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
-    ASSERT_TRUE(ending.has_value()) << "still running after the window was closed";
-    EXPECT_TRUE(ending->exited);
-    EXPECT_EQ(ending->status, 0);
-    EXPECT_EQ(readOut(orvalen.child), "");
-    EXPECT_EQ(readErr(orvalen.child), "");
+    expectCleanExit(orvalen.child, milliseconds(10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputScale, XwaylandWindow, testing::Values(1, 2), scaleName);

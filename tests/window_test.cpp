@@ -1,5 +1,6 @@
 // The triangle in real windows: each test starts its own X server, runs orvalen
 // on it, reads the window's pixels back and closes it as a window manager does.
+#include "expectations.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
@@ -53,17 +54,6 @@ void expectAllBlack(XLink *x, WindowId window)
     EXPECT_TRUE(isAllBlack(image, 0));
 }
 
-// Waits for the program to end and expects status 0 with nothing written.
-void expectCleanExit(Child &child)
-{
-    const std::optional<Ending> ending = waitFor(child, closeTimeout);
-    ASSERT_TRUE(ending.has_value()) << "still running after the window was closed";
-    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
-    EXPECT_EQ(ending->status, 0);
-    EXPECT_EQ(readOut(child), "");
-    EXPECT_EQ(readErr(child), "");
-}
-
 struct TriangleCase {
     std::string name;
     std::vector<std::string> arguments;
@@ -95,7 +85,7 @@ TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
     expectTriangle(x.get(), window, c.corners, firstViewport);
 
     requestClose(x.get(), window);
-    expectCleanExit(orvalen.child);
+    expectCleanExit(orvalen.child, closeTimeout);
 }
 
 // Builds a case whose arguments are plain numbers.
@@ -139,7 +129,7 @@ TEST_P(DegenerateTriangle, ShowsOnlyBlackAndStaysOpen)
     expectAllBlack(x.get(), window); // still drawing, a second later
 
     requestClose(x.get(), window);
-    expectCleanExit(orvalen.child);
+    expectCleanExit(orvalen.child, closeTimeout);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, DegenerateTriangle,
@@ -164,7 +154,7 @@ TEST_P(NonFiniteCorners, OpenTheWindowAndCloseCleanly)
     EXPECT_EQ(windowSize(x.get(), window).width, 480);
 
     requestClose(x.get(), window);
-    expectCleanExit(orvalen.child);
+    expectCleanExit(orvalen.child, closeTimeout);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +183,7 @@ TEST(ResizedWindow, KeepsTheFirstViewport)
     expectTriangle(x.get(), window, cornersOf(arguments), firstViewport);
 
     requestClose(x.get(), window);
-    expectCleanExit(orvalen.child);
+    expectCleanExit(orvalen.child, closeTimeout);
 }
 
 // Under a real window manager the window is reparented into a frame, and the
@@ -220,7 +210,7 @@ TEST(WindowManager, ClosesTheWindowOnRequest)
     const RunResult close = run({"wmctrl", "-c", "Orvalen"}, x11Environment(server), closeTimeout);
     EXPECT_FALSE(close.timedOut);
     EXPECT_EQ(close.ending.status, 0) << close.err;
-    expectCleanExit(orvalen.child);
+    expectCleanExit(orvalen.child, closeTimeout);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // picture as on Linux, its exit statuses and lines, its closes, and the DLLs it
 // needs. Wine's windows are X windows, so the window probe reads them as it
 // reads any other.
+#include "expectations.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
@@ -84,18 +85,6 @@ struct WineSession {
     }
 };
 
-// Waits for the program itself to end (not for its output to close: Wine's
-// helpers inherit it), and expects status 0 with nothing written.
-void expectCleanExit(Child &child)
-{
-    const std::optional<Ending> ending = waitFor(child, closeTimeout);
-    ASSERT_TRUE(ending.has_value()) << "still running after the window was closed";
-    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
-    EXPECT_EQ(ending->status, 0);
-    EXPECT_EQ(readOut(child), "");
-    EXPECT_EQ(readErr(child), "");
-}
-
 // Finds the window, checks its size and every pixel that can be called.
 std::optional<WindowId> expectTriangle(XLink *x, const Child &child, Corners corners)
 {
@@ -146,7 +135,7 @@ TEST_P(WindowsTriangle, ShowsTheBlendedTriangleAndClosesThroughTheWindowManager)
 
     const RunResult close = run({"wmctrl", "-c", "Orvalen"}, x11Environment(server), closeTimeout);
     EXPECT_EQ(close.ending.status, 0) << close.err;
-    expectCleanExit(orvalen.child);
+    expectCleanExit(orvalen.child, closeTimeout);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, WindowsTriangle,
@@ -169,7 +158,7 @@ TEST(WindowsWindow, ClosesOnDeleteWindowWithoutAManager)
         expectTriangle(x.get(), orvalen.child, cornersOf(defaultCorners()));
     ASSERT_TRUE(window.has_value());
     requestClose(x.get(), *window);
-    expectCleanExit(orvalen.child);
+    expectCleanExit(orvalen.child, closeTimeout);
 }
 
 class WindowsWrongCount : public testing::TestWithParam<std::vector<std::string>> {};
