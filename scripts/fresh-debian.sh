@@ -61,12 +61,13 @@ fi
 # A fresh copy of the system, on disk rather than in a tmpfs: the suite builds in it.
 system=$(mktemp -d /var/tmp/orvalen-fresh-debian.XXXXXX)
 trap 'rm -rf "$system"' EXIT
-# mktemp makes the folder 0700; as the system's root it must be 0755, or no user
-# but root (apt's _apt, for one) can reach anything in it.
-chmod 0755 "$system"
 trap 'exit 130' INT
 trap 'exit 143' TERM
 tar -C "$system" -xf "$base"
+# mktemp made both this folder and the one the tarball was made from 0700; as
+# the system's root it must be 0755, or no user but root (apt's _apt, for one)
+# can reach anything in it.
+chmod 0755 "$system"
 
 # What a container gets from its host: name resolution and the CA bundle (without
 # it, HTTPS registries such as npm's cannot be reached from inside).
