@@ -29,7 +29,7 @@ constexpr const char *winePrefix = ORVALEN_WINE_PREFIX;
 constexpr milliseconds startTimeout(30000);
 constexpr milliseconds closeTimeout(15000);
 constexpr int tolerance = 6;
-const std::string usageLine = "usage: orvalen x1 y1 x2 y2 x3 y3\n";
+constexpr const char *usageLine = "usage: orvalen x1 y1 x2 y2 x3 y3\n";
 
 // Why the windows cases cannot run here, or nothing when they can.
 std::string whyNotRunnable()
@@ -48,10 +48,9 @@ std::string whyNotRunnable()
 std::vector<std::string> wineEnvironment(std::vector<std::string> env)
 {
     const std::string prefix = winePrefix;
-    for (const std::string &entry :
-         {"WINEPREFIX=" + prefix, std::string("WINEARCH=win64"), std::string("WINEDEBUG=-all"),
-          std::string("WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"), "TMPDIR=" + prefix + "-tmp"})
-        env.push_back(entry);
+    env.insert(env.end(),
+               {"WINEPREFIX=" + prefix, "WINEARCH=win64", "WINEDEBUG=-all",
+                "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d", "TMPDIR=" + prefix + "-tmp"});
     return env;
 }
 
@@ -121,6 +120,7 @@ TEST_P(WindowsTriangle, ShowsTheBlendedTriangleAndClosesThroughTheWindowManager)
 {
     if (const std::string why = whyNotRunnable(); !why.empty())
         GTEST_SKIP() << why;
+    const PictureCase c = GetParam();
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     const WineSession wine(wineEnvironment(x11Environment(server)));
@@ -130,8 +130,8 @@ TEST_P(WindowsTriangle, ShowsTheBlendedTriangleAndClosesThroughTheWindowManager)
         std::this_thread::sleep_for(milliseconds(20));
     ASSERT_TRUE(hasWindowManager(x.get())) << readErr(openbox.child);
 
-    Process orvalen(spawn(wineCommand(GetParam().arguments), wine.env));
-    ASSERT_TRUE(expectTriangle(x.get(), orvalen.child, cornersOf(GetParam().arguments)).has_value());
+    Process orvalen(spawn(wineCommand(c.arguments), wine.env));
+    ASSERT_TRUE(expectTriangle(x.get(), orvalen.child, cornersOf(c.arguments)).has_value());
 
     const RunResult close = run({"wmctrl", "-c", "Orvalen"}, x11Environment(server), closeTimeout);
     EXPECT_EQ(close.ending.status, 0) << close.err;
