@@ -177,7 +177,7 @@ double median(const std::vector<Sample> &samples, double Sample::*figure)
 // One row of the table: both medians, their ratio, and the goal it is held to.
 void printRow(const char *name, double orvalen, double floor, const char *goal, bool met)
 {
-    std::printf("| %-24s | %10.3f | %10.3f | %6.3f | %-8s | %-5s |\n", name, orvalen, floor, orvalen / floor,
+    std::printf("| %-24s | %10.3f | %10.3f | %6.3f | %-8s | %-6s |\n", name, orvalen, floor, orvalen / floor,
                 goal, met ? "met" : "MISSED");
 }
 
@@ -219,11 +219,11 @@ int main(int argc, char *argv[])
             printRow(name, a, b, goal, higherIsBetter ? a / b >= limit : a / b <= limit);
         };
         std::printf("Medians of %d runs each, %.1f s of steady state a run.\n\n", runs, seconds);
-        std::printf("| %-24s | %10s | %10s | %6s | %-8s | %-5s |\n", "figure", "orvalen", "floor", "ratio",
+        std::printf("| %-24s | %10s | %10s | %6s | %-8s | %-6s |\n", "figure", "orvalen", "floor", "ratio",
                     "goal", "");
         std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), std::string(12, '-').c_str(),
                     std::string(12, '-').c_str(), std::string(8, '-').c_str(), std::string(10, '-').c_str(),
-                    std::string(7, '-').c_str());
+                    std::string(8, '-').c_str());
         row("first frame (ms)", &Sample::firstFrameMs, "<= 1.25", false, 1.25);
         row("frames per second", &Sample::framesPerSecond, ">= 0.99", true, 0.99);
         row("CPU s per 1000 frames", &Sample::cpuPer1000Frames, "<= 1.02", false, 1.02);
