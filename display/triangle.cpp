@@ -1,6 +1,9 @@
-// Opens the "Orvalen" window through GLFW and redraws the triangle with
-// fixed-function, immediate-mode OpenGL until the window is closed.
+// Opens the "Orvalen" window through GLFW, sets up its context, and shows the
+// triangle in it until the window is closed.
 #include "triangle.hpp"
+
+#include "frame_loop.hpp"
+#include "glfw_error.hpp"
 
 #include <GLFW/glfw3.h>
 
@@ -9,16 +12,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace {
 
 constexpr int windowWidth = 480;
 constexpr int windowHeight = 320;
-
-// With IEEE floats, narrowing a double that is out of float range rounds to an
-// infinity rather than being undefined, so any coordinate may reach glVertex3f.
-static_assert(std::numeric_limits<float>::is_iec559, "coordinates are narrowed as IEEE floats");
 
 // Scales the viewport with the framebuffer so that the picture keeps its first size
 // in screen units. On a scaled output (Wayland, Retina) the framebuffer has more
@@ -39,22 +37,6 @@ void keepViewport(GLFWwindow *window, int framebufferWidth, int framebufferHeigh
                static_cast<GLsizei>(std::min<long long>(scaledHeight, INT_MAX)));
 }
 
-// Draws one frame: black, then the triangle, each corner taking the colour set
-// just before it; GL's default smooth shading blends them across the face.
-void drawFrame(double x1, double y1, double x2, double y2, double x3, double y3)
-{
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBegin(GL_TRIANGLES);
-    glColor3f(1.0F, 0.0F, 0.0F);
-    glVertex3f(static_cast<GLfloat>(x1), static_cast<GLfloat>(y1), 0.0F);
-    glColor3f(0.0F, 1.0F, 0.0F);
-    glVertex3f(static_cast<GLfloat>(x2), static_cast<GLfloat>(y2), 0.0F);
-    glColor3f(0.0F, 0.0F, 1.0F);
-    glVertex3f(static_cast<GLfloat>(x3), static_cast<GLfloat>(y3), 0.0F);
-    glEnd();
-    glFlush();
-}
-
 // Writes the one line that says why no window could be set up, in GLFW's own
 // words. It must run before glfwTerminate, which discards the last error. The
 // description is kept to one line whatever it holds: line breaks inside it
@@ -62,10 +44,7 @@ void drawFrame(double x1, double y1, double x2, double y2, double x3, double y3)
 // line break) is dropped.
 void reportNoWindow()
 {
-    const char *description = nullptr;
-    (void)glfwGetError(&description);
-    if (description == nullptr)
-        description = "";
+    const char *description = glfwErrorDescription();
     std::size_t length = std::strlen(description);
     while (length > 0 && std::isspace(static_cast<unsigned char>(description[length - 1])) != 0)
         --length;
@@ -107,13 +86,7 @@ int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3
     // that use the window's alpha (Wayland's) show as transparent.
     glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
 
-    // Polls rather than waits, so the loop redraws at the pace of the buffer swap.
-    while (glfwWindowShouldClose(window) == GLFW_FALSE) {
-        drawFrame(x1, y1, x2, y2, x3, y3);
-        glfwSwapBuffers(window);
-        glfwPollEvents();
-    }
-
+    runFrames(window, Triangle{x1, y1, x2, y2, x3, y3});
     glfwTerminate();
     return 0;
 }

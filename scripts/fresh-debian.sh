@@ -70,11 +70,17 @@ tar -C "$system" -xf "$base"
 chmod 0755 "$system"
 
 # What a container gets from its host: name resolution and the CA bundle (without
-# it, HTTPS registries such as npm's cannot be reached from inside).
+# it, HTTPS registries such as npm's cannot be reached from inside), with the
+# host's own local CAs, so that the bundle keeps them when a package in there
+# (ca-certificates, which npm needs) makes it anew.
 cp /etc/resolv.conf "$system/etc/resolv.conf"
 if [ -f /etc/ssl/certs/ca-certificates.crt ]; then
     mkdir -p "$system/etc/ssl/certs"
     cp /etc/ssl/certs/ca-certificates.crt "$system/etc/ssl/certs/"
+fi
+if [ -d /usr/local/share/ca-certificates ]; then
+    mkdir -p "$system/usr/local/share/ca-certificates"
+    cp -R /usr/local/share/ca-certificates/. "$system/usr/local/share/ca-certificates/"
 fi
 # Packages must not start services: nothing here runs an init system.
 printf '#!/bin/sh\nexit 101\n' >"$system/usr/sbin/policy-rc.d"

@@ -8,7 +8,8 @@
 #   build  the compiler, CMake, GLFW, OpenGL and Mesa: what building and running need;
 #   test   the tests and checks on top of that (the default is build and test);
 #   fresh  debootstrap, for scripts/fresh-debian.sh (Debian only);
-#   windows  MinGW-w64 and Wine, for the Windows build and its tests (Debian only).
+#   windows  MinGW-w64 and Wine, for the Windows build and its tests (Debian only);
+#   web    Emscripten, Node.js and Chromium, for the browser build and its tests (Debian only).
 set -eu
 
 # build: compilers, CMake, GLFW and OpenGL (GLVND's libOpenGL, which CMake's
@@ -30,6 +31,9 @@ debian_fresh="debootstrap"
 # windows: the 64-bit MinGW-w64 compilers (posix threads), dpkg-source for GLFW's
 # source package, and 64-bit Wine to run the result.
 debian_windows="g++-mingw-w64-x86-64-posix dpkg-dev xz-utils wine wine64"
+# web: Emscripten (with its GLFW and GL emulation), Node.js and npm for it and for
+# the browser tests' driver, and Chromium to run them in.
+debian_web="emscripten nodejs npm chromium"
 
 fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel mesa-dri-drivers"
 fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston
@@ -44,8 +48,8 @@ macos_test="googletest libpng llvm cppcheck"
 groups=${*:-build test}
 for group in $groups; do
     case $group in
-    build | test | fresh | windows) ;;
-    *) echo "usage: scripts/install-deps.sh [build] [test] [fresh] [windows]" >&2; exit 2 ;;
+    build | test | fresh | windows | web) ;;
+    *) echo "usage: scripts/install-deps.sh [build] [test] [fresh] [windows] [web]" >&2; exit 2 ;;
     esac
 done
 

@@ -27,7 +27,10 @@ check_one='
 }"
     [ "$result" = ok ]
 '
-if find app display tests bench -name '*.cpp' | sort | xargs -n 1 -P "$jobs" sh -c "$check_one" sh; then
+# The browser's own sources (*_web.cpp) build only with Emscripten, so they are
+# not in this compilation database; clang-format still checks their layout.
+if find app display tests bench -name '*.cpp' ! -name '*_web.cpp' | sort |
+    xargs -n 1 -P "$jobs" sh -c "$check_one" sh; then
     echo "clang-tidy: no findings"
 else
     echo "clang-tidy: findings above" >&2

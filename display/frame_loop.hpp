@@ -1,0 +1,13 @@
+// The render loop, whose pacing differs by platform: a desktop program loops
+// itself, a page in a browser is called back once per frame.
+#pragma once
+
+#include "frame.hpp"
+
+struct GLFWwindow;
+
+// Shows frames of the triangle in the window, whose context is current, until
+// its close flag is raised: each frame is drawn, swapped and followed by an
+// event poll. On the desktop it returns then; in the browser it does not
+// return at all, and the program ends with status 0 when the flag is raised.
+void runFrames(GLFWwindow *window, Triangle triangle);

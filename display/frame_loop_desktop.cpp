@@ -1,0 +1,14 @@
+// The desktop's render loop: the program's main loop, paced by the buffer swap.
+#include "frame_loop.hpp"
+
+#include <GLFW/glfw3.h>
+
+void runFrames(GLFWwindow *window, Triangle triangle)
+{
+    // Polls rather than waits, so the loop redraws at the pace of the buffer swap.
+    while (glfwWindowShouldClose(window) == GLFW_FALSE) {
+        drawFrame(triangle);
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+    }
+}
