@@ -31,9 +31,10 @@ debian_fresh="debootstrap"
 # windows: the 64-bit MinGW-w64 compilers (posix threads), dpkg-source for GLFW's
 # source package, and 64-bit Wine to run the result.
 debian_windows="g++-mingw-w64-x86-64-posix dpkg-dev xz-utils wine wine64"
-# web: Emscripten (with its GLFW and GL emulation), Node.js and npm for it and for
-# the browser tests' driver, and Chromium to run them in.
-debian_web="emscripten nodejs npm chromium"
+# web: Emscripten (with its GLFW and GL emulation), terser to minify its
+# JavaScript, Node.js and npm for both and for the browser tests' driver, and
+# Chromium to run them in.
+debian_web="emscripten terser nodejs npm chromium"
 
 fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel mesa-dri-drivers"
 fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston

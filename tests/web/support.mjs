@@ -2,7 +2,9 @@
 // 127.0.0.1, Debian's Chromium in headless mode with WebGL on SwiftShader, and
 // the expected picture, computed as the desktop tests compute it.
 import { createServer } from "node:http";
+import { mkdtempSync, rmSync } from "node:fs";
 import { readFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 import { chromium } from "playwright-core";
 import { PNG } from "pngjs";
@@ -38,8 +40,16 @@ export const chromiumPath = process.env.ORVALEN_CHROMIUM ?? "/usr/bin/chromium";
 
 // Launches headless Chromium with WebGL through SwiftShader (or, with webgl
 // false, without WebGL at all), and without its background traffic, which this
-// machine's closed network refuses.
-export function launchBrowser({ webgl = true } = {}) {
+// machine's closed network refuses. It gets a home, cache and config folder of
+// its own, removed when it closes, so that it leaves the user's home alone.
+export async function launchBrowser({ webgl = true } = {}) {
+  const home = mkdtempSync(join(tmpdir(), "orvalen-chromium-home-"));
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CACHE_HOME: join(home, ".cache"),
+    XDG_CONFIG_HOME: join(home, ".config"),
+  };
   const args = [
     "--disable-background-networking",
     "--disable-component-update",
@@ -49,7 +59,9 @@ export function launchBrowser({ webgl = true } = {}) {
     webgl ? "--enable-unsafe-swiftshader" : "--disable-webgl",
   ];
   if (webgl) args.push("--use-angle=swiftshader");
-  return chromium.launch({ executablePath: chromiumPath, headless: true, args });
+  const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args, env });
+  browser.on("disconnected", () => rmSync(home, { recursive: true, force: true }));
+  return browser;
 }
 
 // The canvas's pixels as the browser shows them: { width, height, data } with

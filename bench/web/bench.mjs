@@ -1,0 +1,142 @@
+// Sets orvalen's browser build against the bare WebGL floor (floor.html) in one
+// headless Chromium: node bench/web/bench.mjs WEB_DIR [RUNS]. Each run loads a
+// page in a fresh browser context, orvalen and floor in turn, RUNS times each
+// (5 by default). A script added before the page's own counts its WebGL draw
+// calls, so either page is measured the same way without a change to it. It
+// prints the medians of the time from navigation to the first draw call and of
+// the draws per second, and the sizes of what orvalen's page loads. Nothing
+// fails on a figure.
+import { readFileSync } from "node:fs";
+import { gzipSync } from "node:zlib";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { launchBrowser, serveFolder } from "../../tests/web/support.mjs";
+
+const [webDir, runsText] = process.argv.slice(2);
+if (!webDir) {
+  console.error("usage: node bench/web/bench.mjs WEB_DIR [RUNS]");
+  process.exit(2);
+}
+const runs = Math.max(1, Number(runsText ?? 5) || 5);
+const here = dirname(fileURLToPath(import.meta.url));
+
+// Counts draw calls and notes when the first one came, in milliseconds since
+// the navigation began (performance.now's origin); on the way, when the wasm
+// module began and ended compiling and when the canvas got its WebGL context,
+// to show where the time to the first frame goes.
+const counter = () => {
+  window.marks = {};
+  const mark = (name) => (window.marks[name] ??= performance.now());
+  for (const name of ["instantiate", "instantiateStreaming"]) {
+    const original = WebAssembly[name];
+    WebAssembly[name] = function (...args) {
+      mark("wasmStart");
+      return original.apply(this, args).then((result) => (mark("wasmReady"), result));
+    };
+  }
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    const context = getContext.apply(this, args);
+    mark("context");
+    return context;
+  };
+  const note = (original) =>
+    function (...args) {
+      window.firstDrawMs ??= performance.now();
+      window.draws = (window.draws ?? 0) + 1;
+      return original.apply(this, args);
+    };
+  for (const proto of [WebGLRenderingContext.prototype, globalThis.WebGL2RenderingContext?.prototype]) {
+    if (!proto) continue;
+    const compileShader = proto.compileShader;
+    proto.compileShader = function (...args) {
+      mark("firstShader");
+      return compileShader.apply(this, args);
+    };
+    const linkProgram = proto.linkProgram;
+    proto.linkProgram = function (...args) {
+      const result = linkProgram.apply(this, args);
+      window.marks.lastLink = performance.now();
+      return result;
+    };
+    proto.drawArrays = note(proto.drawArrays);
+    proto.drawElements = note(proto.drawElements);
+  }
+};
+
+// Loads one page in a fresh context: the time to its first draw call, and its
+// draws per second over two seconds from half a second after that.
+async function measure(browser, url) {
+  const context = await browser.newContext({ deviceScaleFactor: 1 });
+  await context.addInitScript(counter);
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.firstDrawMs !== undefined, null, { timeout: 30000 });
+  const firstDrawMs = await page.evaluate(() => window.firstDrawMs);
+  const marks = await page.evaluate(() => ({
+    ...window.marks,
+    scriptLoaded: performance.getEntriesByType("resource").find((e) => e.name.endsWith(".js"))?.responseEnd,
+  }));
+  await page.waitForTimeout(500);
+  const before = await page.evaluate(() => window.draws);
+  await page.waitForTimeout(2000);
+  const drawsPerSecond = ((await page.evaluate(() => window.draws)) - before) / 2;
+  await context.close();
+  return { firstDrawMs, drawsPerSecond, marks };
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const orvalen = await serveFolder(webDir);
+const floor = await serveFolder(here);
+const browser = await launchBrowser();
+const samples = { orvalen: [], floor: [] };
+try {
+  for (let run = 1; run <= runs; run++) {
+    for (const [name, url] of [
+      ["orvalen", orvalen.base + "index.html?arg=-0.5&arg=-0.5&arg=0.5&arg=-0.5&arg=0&arg=0.5"],
+      ["floor", floor.base + "floor.html"],
+    ]) {
+      const s = await measure(browser, url);
+      samples[name].push(s);
+      console.error(`run ${run} ${name.padEnd(7)}: first draw ${s.firstDrawMs.toFixed(1)} ms, ${s.drawsPerSecond} draws/s`);
+    }
+  }
+} finally {
+  await browser.close();
+  orvalen.server.close();
+  floor.server.close();
+}
+
+const row = (cells) => "| " + cells.map(([text, width, right]) => (right ? text.padStart(width) : text.padEnd(width))).join(" | ") + " |";
+const line = (name, a, b, goal, met) =>
+  console.log(row([[name, 22], [a.toFixed(1), 8, true], [b.toFixed(1), 8, true], [(a / b).toFixed(2), 6, true], [goal, 8], [met ? "met" : "MISSED", 6]]));
+console.log(`Medians of ${runs} runs each, in one headless Chromium (WebGL on SwiftShader).\n`);
+console.log(row([["figure", 22], ["orvalen", 8, true], ["floor", 8, true], ["ratio", 6, true], ["goal", 8], ["", 6]]));
+console.log("|" + [24, 10, 10, 8, 10, 8].map((n) => "-".repeat(n)).join("|") + "|");
+const first = samples.orvalen.map((s) => s.firstDrawMs);
+const firstFloor = samples.floor.map((s) => s.firstDrawMs);
+line("first draw (ms)", median(first), median(firstFloor), "<= 2", median(first) / median(firstFloor) <= 2);
+const rate = samples.orvalen.map((s) => s.drawsPerSecond);
+const rateFloor = samples.floor.map((s) => s.drawsPerSecond);
+line("draws per second", median(rate), median(rateFloor), ">= 0.95", median(rate) / median(rateFloor) >= 0.95);
+
+// Where orvalen's time to its first frame goes, as medians of each mark.
+const at = (name) => median(samples.orvalen.map((s) => s.marks[name] ?? NaN));
+console.log(
+  `\norvalen's first frame, in ms from the navigation: orvalen.js loaded ${at("scriptLoaded").toFixed(1)}, ` +
+    `wasm compiling ${at("wasmStart").toFixed(1)} to ${at("wasmReady").toFixed(1)}, ` +
+    `WebGL context (glfwCreateWindow) ${at("context").toFixed(1)}, ` +
+    `shaders compiled ${at("firstShader").toFixed(1)} to ${at("lastLink").toFixed(1)}, first draw ${median(first).toFixed(1)}.`,
+);
+
+const size = (file) => {
+  const bytes = readFileSync(join(webDir, file));
+  return { plain: bytes.length, gzipped: gzipSync(bytes, { level: 9 }).length };
+};
+const js = size("orvalen.js");
+const wasm = size("orvalen.wasm");
+const kB = (n) => (n / 1000).toFixed(1) + " kB";
+console.log(`\norvalen.js ${kB(js.plain)} (${kB(js.gzipped)} gzipped), orvalen.wasm ${kB(wasm.plain)} (${kB(wasm.gzipped)} gzipped):`);
+const total = js.gzipped + wasm.gzipped;
+console.log(`js and wasm ${kB(total)} gzipped, goal under 40 kB: ${total < 40000 ? "met" : "MISSED"}`);

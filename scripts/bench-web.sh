@@ -1,0 +1,20 @@
+#!/bin/sh
+# Sets the browser build against a bare WebGL 1 page drawing the same frame, in
+# one headless Chromium: scripts/bench-web.sh [RUNS] (5 runs each by default).
+# Builds build-web/ first, installs the pinned driver as the tests do, and
+# prints the table of medians with the sizes of what the page loads. It is no
+# test: nothing fails on a figure.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-5}
+case $runs in
+'' | *[!0-9]*) echo "usage: scripts/bench-web.sh [RUNS]" >&2; exit 2 ;;
+esac
+
+"$root/scripts/build-web.sh" >/dev/null
+(cd "$root/tests/web" &&
+    npm_config_cache="$root/build-web/npm-cache" npm ci --no-audit --no-fund --loglevel=error >&2)
+chromium_version=$(chromium --version 2>/dev/null || echo "Chromium, version unknown")
+emscripten_version=$(dpkg-query -W -f='${Version}' emscripten 2>/dev/null || echo unknown)
+echo "Machine: $(nproc) cores; $chromium_version, headless; Emscripten $emscripten_version"
+exec node "$root/bench/web/bench.mjs" "$root/build-web" "$runs"
