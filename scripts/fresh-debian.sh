@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs a command on a fresh clone of this checkout inside a brand-new minimal
-# Debian 12, so that nothing installed on this machine by hand can stand in for
-# a missing install step: scripts/fresh-debian.sh COMMAND [ARG...], for instance
-# scripts/fresh-debian.sh .ci/run. The command runs in the clone, at
+# Debian, so that nothing installed on this machine by hand can stand in for a
+# missing install step: scripts/fresh-debian.sh [--suite SUITE] COMMAND [ARG...],
+# for instance scripts/fresh-debian.sh --suite trixie .ci/run. SUITE is bookworm
+# (Debian 12, the default) or trixie (Debian 13). The command runs in the clone, at
 # "/root/my projects/orvalen" (a path with a space on purpose), and its exit
 # status is this script's.
 #
@@ -13,8 +14,19 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+usage="usage: scripts/fresh-debian.sh [--suite bookworm|trixie] COMMAND [ARG...]"
+suite=bookworm
+if [ "${1:-}" = --suite ]; then
+    suite=${2:-}
+    shift 2 || shift $#
+fi
+case $suite in
+bookworm) release=12 ;;
+trixie) release=13 ;;
+*) echo "$usage" >&2; exit 2 ;;
+esac
 if [ $# -eq 0 ]; then
-    echo "usage: scripts/fresh-debian.sh COMMAND [ARG...]" >&2
+    echo "$usage" >&2
     exit 2
 fi
 if [ "$(id -u)" -ne 0 ]; then
@@ -28,24 +40,25 @@ if ! command -v debootstrap >/dev/null 2>&1 &&
 fi
 
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/orvalen"
-base="$cache/debian-bookworm-minbase.tar"
-archives="$cache/apt-archives"
+base="$cache/debian-$suite-minbase.tar"
+# Each release downloads its own versions of the packages.
+archives="$cache/apt-archives-$suite"
 mkdir -p "$cache" "$archives/partial"
 
-# One run at a time uses the cache: apt in two systems at once cannot share the
-# package folder.
-exec 9>"$cache/lock"
+# One run of a release at a time uses its part of the cache: apt in two systems
+# at once cannot share the package folder.
+exec 9>"$cache/lock-$suite"
 if ! flock -n 9; then
-    echo "fresh-debian: waiting for another run to finish with $cache" >&2
+    echo "fresh-debian: waiting for another Debian $release run to finish with $cache" >&2
     flock 9
 fi
 
 # Makes the base system once; a tarball is kept only when debootstrap finished.
 if [ ! -f "$base" ]; then
     mirror=$("$root/scripts/debian-mirror.sh")
-    echo "fresh-debian: making a minimal Debian 12 from $mirror (once)" >&2
+    echo "fresh-debian: making a minimal Debian $release from $mirror (once)" >&2
     staging=$(mktemp -d "$cache/debootstrap.XXXXXX")
-    if ! debootstrap --variant=minbase bookworm "$staging" "$mirror" >"$staging.log" 2>&1; then
+    if ! debootstrap --variant=minbase "$suite" "$staging" "$mirror" >"$staging.log" 2>&1; then
         tail -n 20 "$staging.log" >&2
         rm -rf "$staging" "$staging.log"
         echo "fresh-debian: debootstrap failed" >&2

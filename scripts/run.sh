@@ -9,8 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # Only what building and running need; the test tools come with scripts/test.sh.
 "$root/scripts/install-deps.sh" build >&2
 cd "$root"
+# Without the tests, whose tools run.sh does not install; scripts/test.sh turns
+# them on in the same build folder.
 if [ ! -f build/CMakeCache.txt ]; then
-    cmake --preset release >&2
+    cmake --preset release -DBUILD_TESTING=OFF >&2
 fi
 cmake --build --preset release --target orvalen --parallel 2 >&2
 exec "$root/build/orvalen" "$@"

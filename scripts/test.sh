@@ -11,7 +11,8 @@ jobs=2
 
 "$root/scripts/install-deps.sh" build test
 cd "$root"
-cmake --preset "$preset" -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"
+# The tests on, also where scripts/run.sh configured the folder without them.
+cmake --preset "$preset" -DBUILD_TESTING=ON -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"
 cmake --build --preset "$preset" --parallel "$jobs"
 # Each window test starts its own X server or compositor, so they can run side by side.
 exec ctest --preset "$preset" --parallel "$jobs"
