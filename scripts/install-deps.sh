@@ -91,13 +91,39 @@ install_debian() {
     case " $groups " in
     *" test "*) apt-cache show libglfw3-wayland >/dev/null 2>&1 || need_index=yes ;;
     esac
-    [ -n "$missing" ] || [ "$need_index" = yes ] || return 0
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
-    if [ -n "$missing" ]; then
-        echo "install-deps: installing" $missing >&2
-        # shellcheck disable=SC2086 # one word per package
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >&2
+    if [ -n "$missing" ] || [ "$need_index" = yes ]; then
+        update_index
+        if [ -n "$missing" ]; then
+            echo "install-deps: installing" $missing >&2
+            # shellcheck disable=SC2086 # one word per package
+            as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >&2
+        fi
     fi
+    install_libdecor_plugin
+}
+
+# Brings apt's package index up to date, once per run.
+update_index() {
+    [ "${index_updated:-no}" = yes ] && return 0
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
+    index_updated=yes
+}
+
+# GLFW 3.4 (Debian 13) draws its Wayland windows' title bar and close button
+# through libdecor, which only recommends the plugin that draws them; without
+# one the window has no frame and libdecor says so on standard error. Where
+# libdecor is installed and no plugin is, this installs the Cairo one, which
+# has the fewest dependencies.
+install_libdecor_plugin() {
+    [ -z "$(missing_debian_packages libdecor-0-0)" ] || return 0
+    case $(missing_debian_packages libdecor-0-plugin-1-cairo libdecor-0-plugin-1-gtk | wc -l) in
+    2) ;;
+    *) return 0 ;;
+    esac
+    update_index
+    echo "install-deps: installing libdecor-0-plugin-1-cairo" >&2
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        libdecor-0-plugin-1-cairo >&2
 }
 
 install_fedora() {

@@ -60,13 +60,19 @@ Box boxInContent(Corners corners, int scale)
             static_cast<int>(std::lround((top - bottom) * 160 * scale))};
 }
 
+// Where the window's content was found on the output, and how it compared.
+struct ContentMatch {
+    Comparison comparison;
+    Box content;
+};
+
 // Compares the window's content, scale times 480 by 320 pixels, with the expected
 // picture. The content's place is found from the triangle's bounding box, up to
 // the pixel or two that the box's ends can be off by; the best fit is returned.
 // With upscaled, the window was drawn at 480 by 320 and the compositor scaled
 // it up: its filter blends the outermost pixels with the frame's, left out as a
 // rim, and widens the triangle's edges by the scale.
-Comparison compareContent(const Image &shot, Box triangle, Corners corners, int scale, bool upscaled)
+ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, int scale, bool upscaled)
 {
     const int rim = upscaled ? scale - 1 : 0;
     const double edgeMargin = upscaled ? 1.5 * scale : 1.5;
@@ -74,8 +80,8 @@ Comparison compareContent(const Image &shot, Box triangle, Corners corners, int 
     const Box expected = boxInContent(corners, scale);
     const int left = triangle.x - expected.x + rim;
     const int top = triangle.y - expected.y + rim;
-    Comparison best;
-    best.mismatches = -1;
+    ContentMatch best;
+    best.comparison.mismatches = -1;
     for (int dy = -2; dy <= 2; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
             const Box content{left + dx, top + dy, viewport.width - 2 * rim, viewport.height - 2 * rim};
@@ -84,8 +90,8 @@ Comparison compareContent(const Image &shot, Box triangle, Corners corners, int 
                 continue;
             const Comparison c =
                 compareWithTriangle(crop(shot, content), corners, viewport, tolerance, edgeMargin);
-            if (best.mismatches < 0 || c.mismatches < best.mismatches)
-                best = c;
+            if (best.comparison.mismatches < 0 || c.mismatches < best.comparison.mismatches)
+                best = {c, Box{content.x - rim, content.y - rim, viewport.width, viewport.height}};
         }
     }
     return best;
@@ -94,10 +100,15 @@ Comparison compareContent(const Image &shot, Box triangle, Corners corners, int 
 // Waits for a screenshot in which the triangle has its size in screen units,
 // then checks every pixel of the window's content against the expected picture,
 // background included: a transparent background would show weston's grey
-// through it. Returns where the triangle was found. Upscaled is as for
-// compareContent.
-std::optional<Box> expectTriangleOnOutput(const Compositor &weston, const Child &orvalen, Corners corners,
-                                          int scale, bool upscaled)
+// through it. Returns the screenshot and where the triangle and the content
+// were found. Upscaled is as for compareContent.
+struct OnOutput {
+    Image shot;
+    Box triangle;
+    Box content;
+};
+std::optional<OnOutput> expectTriangleOnOutput(const Compositor &weston, const Child &orvalen, Corners corners,
+                                               int scale, bool upscaled)
 {
     const int width = boxInContent(corners, scale).width;
     const int height = boxInContent(corners, scale).height;
@@ -114,15 +125,56 @@ std::optional<Box> expectTriangleOnOutput(const Compositor &weston, const Child 
     EXPECT_TRUE(isRunning(orvalen)) << readErr(orvalen);
     EXPECT_TRUE(box.has_value()) << "no triangle in the screenshot";
     if (!box)
-        return box;
+        return std::nullopt;
     EXPECT_NEAR(box->width, width, 2);
     EXPECT_NEAR(box->height, height, 2);
 
-    const Comparison content = compareContent(shot, *box, corners, scale, upscaled);
-    EXPECT_GT(content.inside, 0);
-    EXPECT_GT(content.outside, 0);
-    EXPECT_EQ(content.mismatches, 0) << content.examples;
-    return box;
+    const ContentMatch match = compareContent(shot, *box, corners, scale, upscaled);
+    EXPECT_GT(match.comparison.inside, 0);
+    EXPECT_GT(match.comparison.outside, 0);
+    EXPECT_EQ(match.comparison.mismatches, 0) << match.comparison.examples;
+    return OnOutput{shot, *box, match.content};
+}
+
+// Whether the fetched Wayland build is GLFW 3.4 or later, which draws its
+// title bar through libdecor where the compositor leaves that to clients.
+bool drawsTitleBarThroughLibdecor()
+{
+    for (const auto &entry : std::filesystem::directory_iterator(glfwWaylandDir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("libglfw.so.3.", 0) == 0 && name != "libglfw.so.3.3" && name.rfind("libglfw.so.3.3.", 0) != 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether a pixel belongs to a dark title bar: its dark face or its light
+// writing, not weston's grey nor the shadow that fades into it.
+bool isTitleBarPixel(Rgba p)
+{
+    return std::max({p.r, p.g, p.b}) <= 48 || std::min({p.r, p.g, p.b}) >= 160;
+}
+
+// Checks the title bar above the content: a band as wide as the content, of a
+// title bar's height, with light writing (the title "Orvalen") in its middle
+// fifth, where neither the edges nor the buttons on the right reach.
+void expectTitleBarAbove(const Image &shot, Box content, int scale)
+{
+    int barHeight = 0;
+    for (int y = content.y - 1; y >= 0; --y, ++barHeight) {
+        int bar = 0;
+        for (int x = content.x; x < content.x + content.width; ++x)
+            bar += isTitleBarPixel(pixelAt(shot, x, y)) ? 1 : 0;
+        if (bar * 10 < content.width * 9)
+            break;
+    }
+    EXPECT_GE(barHeight, 12 * scale) << "no title bar above the content";
+    EXPECT_LE(barHeight, 64 * scale) << "more than a title bar above the content";
+    int writing = 0;
+    for (int y = content.y - barHeight; y < content.y; ++y)
+        for (int x = content.x + content.width * 2 / 5; x < content.x + content.width * 3 / 5; ++x)
+            writing += std::min({pixelAt(shot, x, y).r, pixelAt(shot, x, y).g, pixelAt(shot, x, y).b}) >= 160;
+    EXPECT_GE(writing, 20 * scale) << "no title in the middle of the title bar";
 }
 
 // Names a case by its output scale.
@@ -143,10 +195,14 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
     const Compositor weston = startCompositor(scale);
     Process orvalen(spawn(orvalenCommand(defaultCorners()), waylandEnvironment(weston, glfwWaylandDir)));
 
-    const std::optional<Box> box = expectTriangleOnOutput(weston, orvalen.child, corners, scale, false);
-    ASSERT_TRUE(box.has_value());
+    const std::optional<OnOutput> found = expectTriangleOnOutput(weston, orvalen.child, corners, scale, false);
+    ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
         << "orvalen did not load GLFW's Wayland build";
+    // weston leaves decorations to its clients.
+    if (drawsTitleBarThroughLibdecor())
+        expectTitleBarAbove(found->shot, found->content, scale);
+    const Box *box = &found->triangle;
 
     // It keeps drawing until it is ended.
     std::this_thread::sleep_for(milliseconds(1000));
@@ -155,6 +211,9 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
     ASSERT_TRUE(later.has_value());
     EXPECT_EQ(later->x, box->x);
     EXPECT_EQ(later->y, box->y);
+    // Nothing on standard error: no library complains on the way (libdecor
+    // does when it finds no plugin to draw the title bar with).
+    EXPECT_EQ(readErr(orvalen.child), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputScale, WaylandWindow, testing::Values(1, 2), scaleName);

@@ -1,9 +1,11 @@
-// Runs weston headless with the pixman renderer. Screenshots come from
-// weston-screenshooter, which weston serves only when started with --debug, and
-// which writes a PNG into its working folder.
+// Runs weston with the pixman renderer on its X11 backend, in a private Xvfb
+// that its one output fills. Screenshots come from weston-screenshooter, which
+// weston serves only when started with --debug, and which writes a PNG into its
+// working folder.
 #include "compositor.hpp"
 
 #include "png.hpp"
+#include "window_probe.hpp"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,10 @@ namespace fs = std::filesystem;
 namespace testsupport {
 
 namespace {
+
+// The output's size in screen units.
+constexpr int outputWidth = 1280;
+constexpr int outputHeight = 960;
 
 // A weston.ini that keeps the output plain and still: no panel, a flat grey
 // background that neither the triangle nor black can be mistaken for, and no
@@ -48,11 +54,12 @@ Compositor::~Compositor()
         std::error_code ignored;
         fs::remove_all(runtimeDir, ignored);
     }
+    host.reset();
 }
 
 std::string whyNoCompositor()
 {
-    const std::array<const char *, 2> programs{"weston", "weston-screenshooter"};
+    const std::array<const char *, 3> programs{"weston", "weston-screenshooter", "Xvfb"};
     const auto *missing =
         std::find_if(programs.begin(), programs.end(), [](const char *p) { return !isOnPath(p); });
     if (missing == programs.end())
@@ -72,6 +79,8 @@ std::string whyNoXwayland()
 Compositor startCompositor(int scale, bool xwayland)
 {
     Compositor compositor;
+    // Without a window manager, weston's window fills the X screen from its corner.
+    compositor.host = std::make_unique<XServer>(startXServer(outputWidth * scale, outputHeight * scale));
     compositor.home = std::make_unique<ScratchDir>("wayland-home");
     std::string dir = "/tmp/orvalen-wayland-XXXXXX"; // mkdtemp makes it 0700
     if (mkdtemp(dir.data()) == nullptr)
@@ -84,18 +93,19 @@ Compositor startCompositor(int scale, bool xwayland)
     SpawnOptions options;
     options.ownGroup = true; // weston starts shell helpers of its own
     std::vector<std::string> command{"weston",
-                                     "--backend=headless-backend.so",
+                                     "--backend=x11-backend.so",
                                      "--use-pixman",
                                      "--socket=" + compositor.socket,
-                                     "--width=1280",
-                                     "--height=960",
+                                     "--width=" + std::to_string(outputWidth),
+                                     "--height=" + std::to_string(outputHeight),
                                      "--scale=" + std::to_string(scale),
                                      "--debug",
                                      "--idle-time=0",
                                      "--config=" + config};
     if (xwayland)
         command.emplace_back("--xwayland");
-    compositor.process = std::make_unique<Process>(spawn(command, environmentOn(compositor, {}), options));
+    compositor.process = std::make_unique<Process>(spawn(
+        command, environmentOn(compositor, {"DISPLAY=" + compositor.host->display}), options));
 
     // weston logs to standard error; with XWayland it names the display there.
     const std::string announcement = "xserver listening on display ";
@@ -109,8 +119,14 @@ Compositor startCompositor(int scale, bool xwayland)
             if (end != std::string::npos)
                 compositor.xDisplay = log.substr(at + announcement.size(), end - at - announcement.size());
         }
-        if (fs::exists(socket) && (!xwayland || !compositor.xDisplay.empty()))
+        if (fs::exists(socket) && (!xwayland || !compositor.xDisplay.empty())) {
+            // The pointer goes to the output's last pixel, which weston never
+            // places a new window over: a cursor drawn over the window would
+            // spoil its pixels.
+            const XConnection x = connectTo(compositor.host->display);
+            movePointer(x.get(), outputWidth * scale - 1, outputHeight * scale - 1);
             return compositor;
+        }
         if (std::chrono::steady_clock::now() >= deadline || !isRunning(compositor.process->child))
             throw std::runtime_error("weston did not start: " + readErr(compositor.process->child));
         std::this_thread::sleep_for(milliseconds(20));

@@ -1,18 +1,22 @@
-// A private Wayland compositor for one test: a headless weston of its own, with
-// a runtime folder of its own, and screenshots of its output.
+// A private Wayland compositor for one test: a weston of its own, shown in a
+// private X server, with a runtime folder of its own, and screenshots of its
+// output.
 #pragma once
 
 #include "picture.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
+#include "xserver.hpp"
 
 #include <memory>
 #include <string>
 
 namespace testsupport {
 
-// A running weston; the runtime folder and its socket go when it is dropped.
+// A running weston; the runtime folder and its socket go when it is dropped,
+// and then the X server it is shown in.
 struct Compositor {
+    std::unique_ptr<XServer> host;    // the X server that weston's output is a window of
     std::unique_ptr<ScratchDir> home; // the home of every program on it
     std::string runtimeDir;           // private, mode 0700
     std::string socket;               // the WAYLAND_DISPLAY name within it
@@ -32,10 +36,12 @@ std::string whyNoCompositor();
 // Whether XWayland can be started here; the reason when not.
 std::string whyNoXwayland();
 
-// Starts a headless weston with software rendering at the given output scale,
-// and waits for its socket. With xwayland, weston also serves X clients through
-// XWayland, which it starts when the first one connects; its display is read
-// from weston's log.
+// Starts weston with software rendering at the given output scale, and waits
+// for its socket. Its output is a window on a private Xvfb, whose pointer and
+// keyboard give it a seat, as every desktop has: GLFW 3.4.0 crashes on a
+// compositor without one, such as weston's headless backend. With xwayland,
+// weston also serves X clients through XWayland, which it starts when the first
+// one connects; its display is read from weston's log.
 Compositor startCompositor(int scale, bool xwayland = false);
 
 // The environment for a program on that compositor: WAYLAND_DISPLAY set, X11

@@ -224,6 +224,13 @@ void resizeWindow(XLink *link, WindowId window, int width, int height)
 
 void syncWith(XLink *link) { XSync(link->display, False); }
 
+void movePointer(XLink *link, int x, int y)
+{
+    Display *display = link->display;
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+}
+
 void watchWindowCreation(XLink *link)
 {
     Display *display = link->display;

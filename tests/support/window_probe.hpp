@@ -74,6 +74,9 @@ void watchWindowCreation(XLink *link);
 // How many windows were created since watchWindowCreation.
 int createdWindowCount(XLink *link);
 
+// Moves the pointer to (x, y) on the root window, as a user moving the mouse would.
+void movePointer(XLink *link, int x, int y);
+
 // Whether a window manager has announced itself on the display (EWMH).
 bool hasWindowManager(XLink *link);
 
