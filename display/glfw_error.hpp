@@ -1,6 +1,12 @@
 // Why GLFW could not set up the window, in its own words where it has them.
 #pragma once
 
-// The description of GLFW's last error; empty when there is none. Must be read
-// before glfwTerminate, which discards it.
-const char *glfwErrorDescription();
+// GLFW's last error: its code, 0 for none, and its description, empty for none.
+struct GlfwError {
+    int code;
+    const char *description;
+};
+
+// GLFW's last error, which reading clears. Must be read before glfwTerminate,
+// which discards it.
+GlfwError lastGlfwError();

@@ -3,9 +3,9 @@
 
 #include <GLFW/glfw3.h>
 
-const char *glfwErrorDescription()
+GlfwError lastGlfwError()
 {
     const char *description = nullptr;
-    (void)glfwGetError(&description);
-    return description != nullptr ? description : "";
+    const int code = glfwGetError(&description);
+    return {code, description != nullptr ? description : ""};
 }

@@ -4,4 +4,4 @@
 // reason.
 #include "glfw_error.hpp"
 
-const char *glfwErrorDescription() { return "no WebGL context could be created for the canvas"; }
+GlfwError lastGlfwError() { return {1, "no WebGL context could be created for the canvas"}; }

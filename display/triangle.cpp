@@ -4,14 +4,14 @@
 
 #include "frame_loop.hpp"
 #include "glfw_error.hpp"
+#include "glfw_start.hpp"
 
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -37,37 +37,27 @@ void keepViewport(GLFWwindow *window, int framebufferWidth, int framebufferHeigh
                static_cast<GLsizei>(std::min<long long>(scaledHeight, INT_MAX)));
 }
 
-// Writes the one line that says why no window could be set up, in GLFW's own
-// words. It must run before glfwTerminate, which discards the last error. The
-// description is kept to one line whatever it holds: line breaks inside it
-// become spaces, and trailing white space (Windows' system messages end in a
-// line break) is dropped.
-void reportNoWindow()
+// Writes the one line that says why no window could be set up.
+void reportNoWindow(const std::string &reason)
 {
-    const char *description = glfwErrorDescription();
-    std::size_t length = std::strlen(description);
-    while (length > 0 && std::isspace(static_cast<unsigned char>(description[length - 1])) != 0)
-        --length;
-    (void)std::fputs("orvalen: cannot open a window: ", stderr);
-    if (length == 0)
-        (void)std::fputs("GLFW gave no reason", stderr);
-    for (std::size_t i = 0; i < length; ++i)
-        (void)std::fputc(description[i] == '\n' || description[i] == '\r' ? ' ' : description[i], stderr);
-    (void)std::fputc('\n', stderr);
+    (void)std::fprintf(stderr, "orvalen: cannot open a window: %s\n", reason.c_str());
 }
 
 } // namespace
 
 int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3)
 {
-    if (glfwInit() == GLFW_FALSE) {
-        reportNoWindow();
+    const GlfwStart start = startGlfw();
+    if (!start.started) {
+        reportNoWindow(start.reason);
         return -1;
     }
 
     GLFWwindow *window = glfwCreateWindow(windowWidth, windowHeight, "Orvalen", nullptr, nullptr);
     if (window == nullptr) {
-        reportNoWindow();
+        // Read before glfwTerminate, which discards GLFW's last error.
+        const std::string description = oneLine(lastGlfwError().description);
+        reportNoWindow(description.empty() ? "GLFW gave no reason" : description);
         glfwTerminate();
         return -1;
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -26,8 +27,14 @@ enum class Surroundings {
     displayNoGl, // an X server without GLX: no window can be created
     indirectGlx, // GLX only through the X server (a remote display, say), which
                  // GLFW 3.3's context version check rejects
-    nothing,     // no display at all: GLFW cannot start
+    nothing,     // no display at all, nor a runtime folder: GLFW cannot start
+    noDisplay,   // a session's runtime folder but no display (ssh, say): the same
 };
+
+// GLFW 3.4 and later try Wayland first and, when no platform starts, say so
+// and no more; the program then asks each platform for its own reason, so
+// they call glfwInit three times.
+constexpr bool glfwTriesEachPlatform = ORVALEN_GLFW_MINOR >= 4;
 
 struct LifecycleCase {
     std::string name;
@@ -76,11 +83,17 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
 
     std::unique_ptr<XServer> server;
     std::vector<std::string> env;
-    if (c.surroundings == Surroundings::nothing) {
+    if (c.surroundings == Surroundings::nothing || c.surroundings == Surroundings::noDisplay) {
         // No X display, and no Wayland socket to fall back on.
         std::vector<std::string> set = privateHome(scratch);
         set.insert(set.end(), traced.begin(), traced.end());
-        env = environmentWith(set, {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"});
+        std::vector<std::string> unset{"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"};
+        if (c.surroundings == Surroundings::noDisplay) {
+            set.push_back("XDG_RUNTIME_DIR=" + (scratch.path / "runtime").string());
+            std::filesystem::create_directory(scratch.path / "runtime");
+            std::filesystem::permissions(scratch.path / "runtime", std::filesystem::perms::owner_all);
+        }
+        env = environmentWith(set, unset);
     } else {
         std::vector<std::string> extra;
         if (c.surroundings == Surroundings::displayNoGl)
@@ -105,6 +118,9 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
     }
     const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(15000));
     ASSERT_TRUE(ending.has_value());
+    // Debian 13's Xvfb (21.1.16) crashes on the first indirect GLX request, whoever sends it.
+    if (c.surroundings == Surroundings::indirectGlx && !isRunning(server->process->child))
+        GTEST_SKIP() << "Xvfb itself crashed on indirect GLX; orvalen wrote: " << readErr(orvalen.child);
     EXPECT_TRUE(ending->exited);
     EXPECT_EQ(ending->status, c.status);
     EXPECT_EQ(readErr(orvalen.child), c.err);
@@ -123,8 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "orvalen: cannot open a window: Requested OpenGL version 1.0, got version 0.0\n",
                       "glfwInit\nglfwTerminate\n"},
         LifecycleCase{"NoDisplay", Surroundings::nothing, 1,
-                      "orvalen: cannot open a window: X11: The DISPLAY environment variable is missing\n",
-                      "glfwInit\n"}),
+                      glfwTriesEachPlatform
+                          ? "orvalen: cannot open a window: Failed to detect any supported platform: "
+                            "Wayland: Failed to connect to display (error: XDG_RUNTIME_DIR is invalid or not "
+                            "set in the environment.); X11: The DISPLAY environment variable is missing\n"
+                          : "orvalen: cannot open a window: X11: The DISPLAY environment variable is missing\n",
+                      glfwTriesEachPlatform ? "glfwInit\nglfwInit\nglfwInit\n" : "glfwInit\n"},
+        LifecycleCase{"NoDisplayInASession", Surroundings::noDisplay, 1,
+                      glfwTriesEachPlatform
+                          ? "orvalen: cannot open a window: Failed to detect any supported platform: "
+                            "Wayland: Failed to connect to display; X11: The DISPLAY environment variable is "
+                            "missing\n"
+                          : "orvalen: cannot open a window: X11: The DISPLAY environment variable is missing\n",
+                      glfwTriesEachPlatform ? "glfwInit\nglfwInit\nglfwInit\n" : "glfwInit\n"}),
     [](const testing::TestParamInfo<LifecycleCase> &info) { return info.param.name; });
 
 } // namespace

@@ -1,0 +1,100 @@
+// Starts GLFW, and gathers why it could not: GLFW's own words, what libraries
+// wrote on the way, and on GLFW 3.4 each platform's reason.
+#include "glfw_start.hpp"
+
+#include "glfw_error.hpp"
+#include "stderr_hold.hpp"
+
+#include <GLFW/glfw3.h>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+// One glfwInit: whether it started, GLFW's error, and what was written meanwhile.
+struct Attempt {
+    bool started = false;
+    int code = 0;
+    std::string reason;
+    std::string written;
+};
+
+// Calls glfwInit with standard error held back.
+Attempt attemptInit()
+{
+    Attempt attempt;
+    attempt.written = withStderrHeld([&attempt] {
+        attempt.started = glfwInit() == GLFW_TRUE;
+        if (!attempt.started) {
+            const GlfwError error = lastGlfwError();
+            attempt.code = error.code;
+            attempt.reason = oneLine(error.description);
+        }
+    });
+    return attempt;
+}
+
+// The attempt's reason, with what was written on the way in brackets.
+std::string explained(const Attempt &attempt)
+{
+    const std::string reason = attempt.reason.empty() ? "GLFW gave no reason" : attempt.reason;
+    const std::string written = oneLine(attempt.written);
+    return written.empty() ? reason : reason + " (" + written + ")";
+}
+
+#if defined(GLFW_PLATFORM_UNAVAILABLE)
+// Why each platform that this GLFW supports could not start, asked of each
+// in turn, in the order GLFW tries them itself; "; " between them.
+std::string eachPlatformsReason()
+{
+    std::string reasons;
+    const std::array<int, 2> platforms{GLFW_PLATFORM_WAYLAND, GLFW_PLATFORM_X11};
+    for (const int platform : platforms) {
+        if (glfwPlatformSupported(platform) == GLFW_FALSE)
+            continue;
+        glfwInitHint(GLFW_PLATFORM, platform);
+        const Attempt attempt = attemptInit();
+        // A display that came up in the meantime changes nothing: the first try failed.
+        if (attempt.started)
+            glfwTerminate();
+        else
+            reasons += (reasons.empty() ? "" : "; ") + explained(attempt);
+    }
+    glfwInitHint(GLFW_PLATFORM, GLFW_ANY_PLATFORM);
+    return reasons;
+}
+#endif
+
+} // namespace
+
+std::string oneLine(std::string text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0)
+        text.pop_back();
+    for (char &c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+GlfwStart startGlfw()
+{
+    const Attempt attempt = attemptInit();
+    if (attempt.started) {
+        // Nothing failed: what was written goes out as it was.
+        (void)std::fwrite(attempt.written.data(), 1, attempt.written.size(), stderr);
+        return {true, {}};
+    }
+#if defined(GLFW_PLATFORM_UNAVAILABLE)
+    // GLFW 3.4 with more than one platform says only that none would start;
+    // each platform's own reason says what is missing. The first try's
+    // writing comes again with the platform that wrote it.
+    if (attempt.code == GLFW_PLATFORM_UNAVAILABLE) {
+        const std::string reasons = eachPlatformsReason();
+        return {false, reasons.empty() ? explained(attempt) : attempt.reason + ": " + reasons};
+    }
+#endif
+    return {false, explained(attempt)};
+}

@@ -1,0 +1,9 @@
+// Where standard error is not held back (Windows, where GLFW's libraries write
+// nothing to it, and the browser, where it is the page's): the call just runs.
+#include "stderr_hold.hpp"
+
+std::string withStderrHeld(const std::function<void()> &call)
+{
+    call();
+    return {};
+}
