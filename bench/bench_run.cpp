@@ -81,8 +81,8 @@ std::int64_t firstSwapNsOf(const CounterFile &counter)
 std::int64_t nowNs()
 {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    (void)clock_gettime(CLOCK_MONOTONIC, &now);
+    return (static_cast<std::int64_t>(now.tv_sec) * 1000000000LL) + now.tv_nsec;
 }
 
 // The CPU time a running process has used so far, all threads, from /proc.

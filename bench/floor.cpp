@@ -64,7 +64,7 @@ int main()
         return 1;
     }
     GLXFBConfig config = configs[0];
-    XFree(configs);
+    XFree(static_cast<void *>(configs));
     XVisualInfo *visual = glXGetVisualFromFBConfig(display, config);
 
     const Window root = RootWindow(display, screen);

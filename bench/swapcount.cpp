@@ -24,7 +24,7 @@ namespace {
 using DlsymFunction = void *(*)(void *, const char *);
 using SwapFunction = void (*)(Display *, GLXDrawable);
 
-enum Slot { framesSlot, firstSlot, slotCount };
+enum Slot : std::uint8_t { framesSlot, firstSlot, slotCount };
 
 // The C library's own dlsym, found by version so as not to find this one.
 DlsymFunction realDlsym()
@@ -66,8 +66,8 @@ std::int64_t *counters()
 std::int64_t nowNs()
 {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    (void)clock_gettime(CLOCK_MONOTONIC, &now);
+    return (static_cast<std::int64_t>(now.tv_sec) * 1000000000LL) + now.tv_nsec;
 }
 
 } // namespace

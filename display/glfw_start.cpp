@@ -7,6 +7,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -73,9 +74,8 @@ std::string oneLine(std::string text)
 {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0)
         text.pop_back();
-    for (char &c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
+    const auto isLineBreak = [](char c) { return c == '\n' || c == '\r'; };
+    std::replace_if(text.begin(), text.end(), isLineBreak, ' ');
     return text;
 }
 

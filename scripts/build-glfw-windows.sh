@@ -1,9 +1,11 @@
 #!/bin/sh
 # Builds GLFW as a static library for 64-bit Windows from Debian's own source
 # package, and installs it into a prefix: scripts/build-glfw-windows.sh PREFIX.
-# It does nothing when PREFIX holds a build already. The source comes through
-# apt with a private source list and state, so the system's apt configuration
-# stays as it is; apt checks the .dsc against the signed archive index, and
+# It does nothing when PREFIX holds a build already. The source is that of this
+# system's own Debian release (GLFW 3.3 on Debian 12, 3.4 on Debian 13), so that
+# the .exe has the GLFW that the Linux build has. It comes through apt with a
+# private source list and state, so the system's apt configuration stays as it
+# is; apt checks the .dsc against the signed archive index, and
 # dpkg-source checks the tarballs against the .dsc as it unpacks them.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +21,13 @@ mkdir -p "$work/lists/partial" "$work/source"
 chmod 0777 "$work/source"
 mirror=$("$root/scripts/debian-mirror.sh")
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-printf 'deb-src [signed-by=%s] %s bookworm main\n' "$keyring" "$mirror" >"$work/sources.list"
+# shellcheck disable=SC1091 # the system's own
+suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+if [ -z "$suite" ]; then
+    echo "build-glfw-windows: /etc/os-release names no Debian release to take GLFW's source from" >&2
+    exit 1
+fi
+printf 'deb-src [signed-by=%s] %s %s main\n' "$keyring" "$mirror" "$suite" >"$work/sources.list"
 private_apt() {
     apt-get -q -o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null \
         -o Dir::State::Lists="$work/lists" "$@"

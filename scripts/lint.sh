@@ -37,9 +37,12 @@ else
     exit 1
 fi
 
+# normalCheckLevelMaxBranches (cppcheck 2.17) is a note that it followed fewer
+# branches, not a finding; with it, cppcheck would end with status 1.
 cppcheck --project=build-sanitize/compile_commands.json --library=googletest --library=posix \
     --enable=warning,style,performance,portability --inline-suppr --suppress=missingIncludeSystem \
-    --suppressions-list=.cppcheck-suppressions -ibuild-sanitize --error-exitcode=1 --quiet
+    --suppress=normalCheckLevelMaxBranches --suppressions-list=.cppcheck-suppressions -ibuild-sanitize \
+    --error-exitcode=1 --quiet
 echo "cppcheck: no findings"
 
 find app display tests bench \( -name '*.cpp' -o -name '*.hpp' \) | sort |

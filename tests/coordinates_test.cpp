@@ -22,8 +22,14 @@ struct Reading {
 void PrintTo(const Reading &reading, std::ostream *out)
 {
     *out << '"';
-    for (const char *c = reading.text; *c != '\0'; ++c)
-        *out << (*c == '\t' ? "\\t" : *c == '\n' ? "\\n" : std::string(1, *c));
+    for (const char *c = reading.text; *c != '\0'; ++c) {
+        if (*c == '\t')
+            *out << "\\t";
+        else if (*c == '\n')
+            *out << "\\n";
+        else
+            *out << *c;
+    }
     *out << '"';
 }
 

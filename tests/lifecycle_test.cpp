@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,7 +23,7 @@ using namespace testsupport;
 namespace {
 
 // Where orvalen is started.
-enum class Surroundings {
+enum class Surroundings : std::uint8_t {
     display,     // an X server with GLX: the window opens and is closed
     displayNoGl, // an X server without GLX: no window can be created
     indirectGlx, // GLX only through the X server (a remote display, say), which
@@ -50,7 +51,7 @@ void PrintTo(const LifecycleCase &c, std::ostream *out) { *out << c.name; }
 // The trace file's text.
 std::string readTrace(const std::string &path)
 {
-    std::ifstream in(path);
+    const std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -87,7 +88,8 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
         // No X display, and no Wayland socket to fall back on.
         std::vector<std::string> set = privateHome(scratch);
         set.insert(set.end(), traced.begin(), traced.end());
-        std::vector<std::string> unset{"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"};
+        const std::vector<std::string> unset{"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                             "XDG_RUNTIME_DIR"};
         if (c.surroundings == Surroundings::noDisplay) {
             set.push_back("XDG_RUNTIME_DIR=" + (scratch.path / "runtime").string());
             std::filesystem::create_directory(scratch.path / "runtime");
@@ -138,20 +140,22 @@ INSTANTIATE_TEST_SUITE_P(
         LifecycleCase{"IndirectGlx", Surroundings::indirectGlx, 1,
                       "orvalen: cannot open a window: Requested OpenGL version 1.0, got version 0.0\n",
                       "glfwInit\nglfwTerminate\n"},
-        LifecycleCase{"NoDisplay", Surroundings::nothing, 1,
-                      glfwTriesEachPlatform
-                          ? "orvalen: cannot open a window: Failed to detect any supported platform: "
-                            "Wayland: Failed to connect to display (error: XDG_RUNTIME_DIR is invalid or not "
-                            "set in the environment.); X11: The DISPLAY environment variable is missing\n"
-                          : "orvalen: cannot open a window: X11: The DISPLAY environment variable is missing\n",
-                      glfwTriesEachPlatform ? "glfwInit\nglfwInit\nglfwInit\n" : "glfwInit\n"},
-        LifecycleCase{"NoDisplayInASession", Surroundings::noDisplay, 1,
-                      glfwTriesEachPlatform
-                          ? "orvalen: cannot open a window: Failed to detect any supported platform: "
-                            "Wayland: Failed to connect to display; X11: The DISPLAY environment variable is "
-                            "missing\n"
-                          : "orvalen: cannot open a window: X11: The DISPLAY environment variable is missing\n",
-                      glfwTriesEachPlatform ? "glfwInit\nglfwInit\nglfwInit\n" : "glfwInit\n"}),
+        LifecycleCase{
+            "NoDisplay", Surroundings::nothing, 1,
+            glfwTriesEachPlatform
+                ? "orvalen: cannot open a window: Failed to detect any supported platform: "
+                  "Wayland: Failed to connect to display (error: XDG_RUNTIME_DIR is invalid or not "
+                  "set in the environment.); X11: The DISPLAY environment variable is missing\n"
+                : "orvalen: cannot open a window: X11: The DISPLAY environment variable is missing\n",
+            glfwTriesEachPlatform ? "glfwInit\nglfwInit\nglfwInit\n" : "glfwInit\n"},
+        LifecycleCase{
+            "NoDisplayInASession", Surroundings::noDisplay, 1,
+            glfwTriesEachPlatform
+                ? "orvalen: cannot open a window: Failed to detect any supported platform: "
+                  "Wayland: Failed to connect to display; X11: The DISPLAY environment variable is "
+                  "missing\n"
+                : "orvalen: cannot open a window: X11: The DISPLAY environment variable is missing\n",
+            glfwTriesEachPlatform ? "glfwInit\nglfwInit\nglfwInit\n" : "glfwInit\n"}),
     [](const testing::TestParamInfo<LifecycleCase> &info) { return info.param.name; });
 
 } // namespace

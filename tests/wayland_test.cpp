@@ -84,7 +84,7 @@ ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, in
     best.comparison.mismatches = -1;
     for (int dy = -2; dy <= 2; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
-            const Box content{left + dx, top + dy, viewport.width - 2 * rim, viewport.height - 2 * rim};
+            const Box content{left + dx, top + dy, viewport.width - (2 * rim), viewport.height - (2 * rim)};
             if (content.x < 0 || content.y < 0 || content.x + content.width > shot.width ||
                 content.y + content.height > shot.height)
                 continue;
@@ -101,14 +101,16 @@ ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, in
 // then checks every pixel of the window's content against the expected picture,
 // background included: a transparent background would show weston's grey
 // through it. Returns the screenshot and where the triangle and the content
-// were found. Upscaled is as for compareContent.
+// were found; found is false when no triangle came. Upscaled is as for
+// compareContent.
 struct OnOutput {
+    bool found = false;
     Image shot;
     Box triangle;
     Box content;
 };
-std::optional<OnOutput> expectTriangleOnOutput(const Compositor &weston, const Child &orvalen, Corners corners,
-                                               int scale, bool upscaled)
+OnOutput expectTriangleOnOutput(const Compositor &weston, const Child &orvalen, Corners corners, int scale,
+                                bool upscaled)
 {
     const int width = boxInContent(corners, scale).width;
     const int height = boxInContent(corners, scale).height;
@@ -125,7 +127,7 @@ std::optional<OnOutput> expectTriangleOnOutput(const Compositor &weston, const C
     EXPECT_TRUE(isRunning(orvalen)) << readErr(orvalen);
     EXPECT_TRUE(box.has_value()) << "no triangle in the screenshot";
     if (!box)
-        return std::nullopt;
+        return {};
     EXPECT_NEAR(box->width, width, 2);
     EXPECT_NEAR(box->height, height, 2);
 
@@ -133,27 +135,25 @@ std::optional<OnOutput> expectTriangleOnOutput(const Compositor &weston, const C
     EXPECT_GT(match.comparison.inside, 0);
     EXPECT_GT(match.comparison.outside, 0);
     EXPECT_EQ(match.comparison.mismatches, 0) << match.comparison.examples;
-    return OnOutput{shot, *box, match.content};
+    return OnOutput{true, shot, *box, match.content};
 }
 
 // Whether the fetched Wayland build is GLFW 3.4 or later, which draws its
 // title bar through libdecor where the compositor leaves that to clients.
 bool drawsTitleBarThroughLibdecor()
 {
-    for (const auto &entry : std::filesystem::directory_iterator(glfwWaylandDir)) {
+    const auto isNewer = [](const std::filesystem::directory_entry &entry) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("libglfw.so.3.", 0) == 0 && name != "libglfw.so.3.3" && name.rfind("libglfw.so.3.3.", 0) != 0)
-            return true;
-    }
-    return false;
+        return name.rfind("libglfw.so.3.", 0) == 0 && name != "libglfw.so.3.3" &&
+               name.rfind("libglfw.so.3.3.", 0) != 0;
+    };
+    return std::any_of(std::filesystem::directory_iterator(glfwWaylandDir),
+                       std::filesystem::directory_iterator(), isNewer);
 }
 
 // Whether a pixel belongs to a dark title bar: its dark face or its light
 // writing, not weston's grey nor the shadow that fades into it.
-bool isTitleBarPixel(Rgba p)
-{
-    return std::max({p.r, p.g, p.b}) <= 48 || std::min({p.r, p.g, p.b}) >= 160;
-}
+bool isTitleBarPixel(Rgba p) { return std::max({p.r, p.g, p.b}) <= 48 || std::min({p.r, p.g, p.b}) >= 160; }
 
 // Checks the title bar above the content: a band as wide as the content, of a
 // title bar's height, with light writing (the title "Orvalen") in its middle
@@ -172,8 +172,10 @@ void expectTitleBarAbove(const Image &shot, Box content, int scale)
     EXPECT_LE(barHeight, 64 * scale) << "more than a title bar above the content";
     int writing = 0;
     for (int y = content.y - barHeight; y < content.y; ++y)
-        for (int x = content.x + content.width * 2 / 5; x < content.x + content.width * 3 / 5; ++x)
-            writing += std::min({pixelAt(shot, x, y).r, pixelAt(shot, x, y).g, pixelAt(shot, x, y).b}) >= 160;
+        for (int x = content.x + (content.width * 2 / 5); x < content.x + content.width * 3 / 5; ++x)
+            writing += std::min({pixelAt(shot, x, y).r, pixelAt(shot, x, y).g, pixelAt(shot, x, y).b}) >= 160
+                           ? 1
+                           : 0;
     EXPECT_GE(writing, 20 * scale) << "no title in the middle of the title bar";
 }
 
@@ -193,24 +195,24 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
     const int scale = GetParam();
     const Corners corners = cornersOf(defaultCorners());
     const Compositor weston = startCompositor(scale);
-    Process orvalen(spawn(orvalenCommand(defaultCorners()), waylandEnvironment(weston, glfwWaylandDir)));
+    const Process orvalen(
+        spawn(orvalenCommand(defaultCorners()), waylandEnvironment(weston, glfwWaylandDir)));
 
-    const std::optional<OnOutput> found = expectTriangleOnOutput(weston, orvalen.child, corners, scale, false);
-    ASSERT_TRUE(found.has_value());
+    const OnOutput found = expectTriangleOnOutput(weston, orvalen.child, corners, scale, false);
+    ASSERT_TRUE(found.found);
     EXPECT_TRUE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
         << "orvalen did not load GLFW's Wayland build";
     // weston leaves decorations to its clients.
     if (drawsTitleBarThroughLibdecor())
-        expectTitleBarAbove(found->shot, found->content, scale);
-    const Box *box = &found->triangle;
+        expectTitleBarAbove(found.shot, found.content, scale);
 
     // It keeps drawing until it is ended.
     std::this_thread::sleep_for(milliseconds(1000));
     EXPECT_TRUE(isRunning(orvalen.child));
     const std::optional<Box> later = colouredBox(screenshot(weston));
     ASSERT_TRUE(later.has_value());
-    EXPECT_EQ(later->x, box->x);
-    EXPECT_EQ(later->y, box->y);
+    EXPECT_EQ(later->x, found.triangle.x);
+    EXPECT_EQ(later->y, found.triangle.y);
     // Nothing on standard error: no library complains on the way (libdecor
     // does when it finds no plugin to draw the title bar with).
     EXPECT_EQ(readErr(orvalen.child), "");
@@ -232,7 +234,7 @@ TEST_P(XwaylandWindow, ShowsTheTriangleOnOpaqueBlackAndClosesOnRequest)
     const Compositor weston = startCompositor(scale, true);
     Process orvalen(spawn(orvalenCommand(defaultCorners()), xwaylandEnvironment(weston)));
 
-    ASSERT_TRUE(expectTriangleOnOutput(weston, orvalen.child, corners, scale, scale > 1).has_value());
+    ASSERT_TRUE(expectTriangleOnOutput(weston, orvalen.child, corners, scale, scale > 1).found);
     EXPECT_FALSE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
         << "orvalen loaded GLFW's Wayland build, not the X11 one";
 

@@ -193,7 +193,7 @@ TEST(WindowManager, ClosesTheWindowOnRequest)
     const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
-    Process openbox(spawn({"openbox", "--sm-disable"}, x11Environment(server)));
+    const Process openbox(spawn({"openbox", "--sm-disable"}, x11Environment(server)));
     const auto deadline = std::chrono::steady_clock::now() + startTimeout;
     while (!hasWindowManager(x.get()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(milliseconds(20));

@@ -44,13 +44,15 @@ std::string whyNotRunnable()
 }
 
 // The environment for Wine on top of env: the shared prefix, 64-bit, quiet, and
-// its temporary files in the build folder.
+// no TMPDIR, with which Wine 10 (Debian 13) aborts at start.
 std::vector<std::string> wineEnvironment(std::vector<std::string> env)
 {
     const std::string prefix = winePrefix;
-    env.insert(env.end(),
-               {"WINEPREFIX=" + prefix, "WINEARCH=win64", "WINEDEBUG=-all",
-                "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d", "TMPDIR=" + prefix + "-tmp"});
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [](const std::string &entry) { return entry.rfind("TMPDIR=", 0) == 0; }),
+              env.end());
+    env.insert(env.end(), {"WINEPREFIX=" + prefix, "WINEARCH=win64", "WINEDEBUG=-all",
+                           "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"});
     return env;
 }
 
@@ -124,7 +126,7 @@ TEST_P(WindowsTriangle, ShowsTheBlendedTriangleAndClosesThroughTheWindowManager)
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     const WineSession wine(wineEnvironment(x11Environment(server)));
-    Process openbox(spawn({"openbox", "--sm-disable"}, x11Environment(server)));
+    const Process openbox(spawn({"openbox", "--sm-disable"}, x11Environment(server)));
     const auto deadline = std::chrono::steady_clock::now() + startTimeout;
     while (!hasWindowManager(x.get()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(milliseconds(20));
@@ -196,6 +198,12 @@ TEST(WindowsWindow, GivesOneLineAndStatus1WithoutADisplay)
         GTEST_SKIP() << why;
     const ScratchDir scratch("wine-nodisplay");
     std::vector<std::string> set = privateHome(scratch);
+    // A runtime folder, as every session has: without one, Wine 10's Wayland
+    // driver has libwayland write a line of its own before Wine gives up.
+    const std::filesystem::path runtime = scratch.path / "runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    set.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     const WineSession wine(
         wineEnvironment(environmentWith(set, {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})));
     Process orvalen(spawn(wineCommand(defaultCorners()), wine.env));

@@ -31,9 +31,9 @@ struct Guarded {
         const std::size_t dataPages = (size + page - 1) / page;
         length = (dataPages + 1) * page;
         base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base == MAP_FAILED)
+        if (base == MAP_FAILED || base == nullptr)
             std::abort();
-        char *guard = static_cast<char *>(base) + dataPages * page;
+        char *guard = static_cast<char *>(base) + (dataPages * page);
         if (mprotect(guard, page, PROT_NONE) != 0)
             std::abort();
         bytes = guard - size;
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         blocks.push_back(std::make_unique<Guarded>(text.c_str(), text.size() + 1));
         pointers.push_back(blocks.back()->bytes);
     }
-    const Guarded array(pointers.data(), pointers.size() * sizeof pointers[0]);
+    const Guarded array(static_cast<const void *>(pointers.data()), pointers.size() * sizeof pointers[0]);
 
     const Coordinates values = toCoordinates(reinterpret_cast<const char *const *>(array.bytes));
     for (std::size_t i = 0; i < texts.size(); ++i) {

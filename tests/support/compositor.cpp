@@ -104,8 +104,8 @@ Compositor startCompositor(int scale, bool xwayland)
                                      "--config=" + config};
     if (xwayland)
         command.emplace_back("--xwayland");
-    compositor.process = std::make_unique<Process>(spawn(
-        command, environmentOn(compositor, {"DISPLAY=" + compositor.host->display}), options));
+    compositor.process = std::make_unique<Process>(
+        spawn(command, environmentOn(compositor, {"DISPLAY=" + compositor.host->display}), options));
 
     // weston logs to standard error; with XWayland it names the display there.
     const std::string announcement = "xserver listening on display ";
@@ -124,7 +124,7 @@ Compositor startCompositor(int scale, bool xwayland)
             // places a new window over: a cursor drawn over the window would
             // spoil its pixels.
             const XConnection x = connectTo(compositor.host->display);
-            movePointer(x.get(), outputWidth * scale - 1, outputHeight * scale - 1);
+            movePointer(x.get(), (outputWidth * scale) - 1, (outputHeight * scale) - 1);
             return compositor;
         }
         if (std::chrono::steady_clock::now() >= deadline || !isRunning(compositor.process->child))

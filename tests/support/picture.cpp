@@ -17,7 +17,7 @@ struct Point {
 };
 
 // The 2D cross product of (b - a) and (c - a): twice the signed area of a, b, c.
-double cross(Point a, Point b, Point c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+double cross(Point a, Point b, Point c) { return ((b.x - a.x) * (c.y - a.y)) - ((b.y - a.y) * (c.x - a.x)); }
 
 // The distance from a to b.
 double length(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
@@ -25,9 +25,12 @@ double length(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 // One corner in GL window coordinates, after the narrowing to float that glVertex3f does.
 Point toWindow(double x, double y, Viewport viewport)
 {
+    // cppcheck-suppress suspiciousFloatingPointCast ; the narrowing is glVertex3f's
     const double fx = static_cast<float>(x);
+    // cppcheck-suppress suspiciousFloatingPointCast ; the narrowing is glVertex3f's
     const double fy = static_cast<float>(y);
-    return {viewport.x + (fx + 1.0) / 2.0 * viewport.width, viewport.y + (fy + 1.0) / 2.0 * viewport.height};
+    return {viewport.x + ((fx + 1.0) / 2.0 * viewport.width),
+            viewport.y + ((fy + 1.0) / 2.0 * viewport.height)};
 }
 
 // Formats one pixel for a failure message.
@@ -96,7 +99,7 @@ std::optional<Rgba> colourAt(const Triangle &t, int windowHeight, int x, int y, 
 
 Rgba pixelAt(const Image &image, int x, int y)
 {
-    return image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+    return image.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)) +
                         static_cast<std::size_t>(x)];
 }
 

@@ -13,9 +13,9 @@ bool writePng(const Image &image, const std::string &path)
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         const Rgba &p = image.pixels[i];
         bytes[4 * i] = static_cast<png_byte>(p.r);
-        bytes[4 * i + 1] = static_cast<png_byte>(p.g);
-        bytes[4 * i + 2] = static_cast<png_byte>(p.b);
-        bytes[4 * i + 3] = static_cast<png_byte>(p.a);
+        bytes[(4 * i) + 1] = static_cast<png_byte>(p.g);
+        bytes[(4 * i) + 2] = static_cast<png_byte>(p.b);
+        bytes[(4 * i) + 3] = static_cast<png_byte>(p.a);
     }
     png_image png;
     std::memset(&png, 0, sizeof png);

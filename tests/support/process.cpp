@@ -56,7 +56,7 @@ Ending toEnding(int status, const rusage &usage)
     ending.exited = WIFEXITED(status);
     ending.status = ending.exited ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     const auto seconds = [](timeval t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+        return static_cast<double>(t.tv_sec) + (static_cast<double>(t.tv_usec) / 1e6);
     };
     ending.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     ending.peakRssKiB = usage.ru_maxrss;
@@ -67,6 +67,7 @@ Ending toEnding(int status, const rusage &usage)
 std::vector<char *> pointersTo(std::vector<std::string> &texts)
 {
     std::vector<char *> pointers(texts.size() + 1, nullptr);
+    // cppcheck-suppress constParameterReference ; exec takes char *, which only a non-const string gives
     std::transform(texts.begin(), texts.end(), pointers.begin(), [](std::string &t) { return t.data(); });
     return pointers;
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes a fresh 64-bit Wine prefix for the windows tests, once per test run:
 # tests/support/wine-prefix.sh PREFIX. Everything Wine keeps goes under the
-# build folder: the prefix, its temporary files and the home it runs with. It
+# build folder: the prefix and the home it runs with. TMPDIR is unset, as Wine
+# 10 (Debian 13) aborts with "free(): invalid pointer" whenever it is set. It
 # runs without a display, and waits for wineserver so that nothing of Wine's
 # outlives it. Without wine there is nothing to make, and the tests skip.
 set -eu
@@ -11,12 +12,12 @@ if ! command -v wine >/dev/null 2>&1; then
     echo "wine-prefix: no wine here; the windows tests will skip (scripts/build-windows.sh installs it)" >&2
     exit 0
 fi
-rm -rf "$prefix" "$prefix-tmp" "$prefix-home"
-mkdir -p "$prefix-tmp" "$prefix-home"
+rm -rf "$prefix" "$prefix-home"
+mkdir -p "$prefix-home"
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all \
-    WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' TMPDIR="$prefix-tmp" HOME="$prefix-home" \
+    WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' HOME="$prefix-home" \
     XDG_CACHE_HOME="$prefix-home/.cache" XDG_CONFIG_HOME="$prefix-home/.config" XDG_DATA_HOME="$prefix-home/.local/share"
-unset DISPLAY WAYLAND_DISPLAY
+unset DISPLAY WAYLAND_DISPLAY TMPDIR
 wineboot -i
 wineserver -w
 echo "wine-prefix: made $prefix"
