@@ -2,14 +2,17 @@
 // triangle in it until the window is closed.
 #include "triangle.hpp"
 
+#include "display_lost.hpp"
 #include "frame_loop.hpp"
 #include "glfw_error.hpp"
 #include "glfw_start.hpp"
+#include "scale.hpp"
 
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -18,23 +21,23 @@ namespace {
 constexpr int windowWidth = 480;
 constexpr int windowHeight = 320;
 
-// Scales the viewport with the framebuffer so that the picture keeps its first size
-// in screen units. On a scaled output (Wayland, Retina) the framebuffer has more
-// pixels than the window has screen units, or gains them only after the context was
-// first made current, and GL's initial viewport would then cover just a corner of
-// it. On an unscaled display the ratio is 1, so the viewport stays 480 by 320, also
-// when the window is resized. A minimised window reports zero sizes: skip those.
+// Sizes the viewport so that the picture keeps 480 by 320 screen units at the
+// window's lower left, also when the window is resized. On a scaled display
+// (Wayland, Retina, X11 with Xft.dpi, Windows' display scaling) a screen unit
+// is more than one framebuffer pixel, and the framebuffer may gain its pixels
+// only after the context was first made current, when GL's initial viewport
+// would cover just a corner of it. A minimised window reports zero sizes: skip
+// those.
 void keepViewport(GLFWwindow *window, int framebufferWidth, int framebufferHeight)
 {
-    int width = 0;
-    int height = 0;
-    glfwGetWindowSize(window, &width, &height);
-    if (width <= 0 || height <= 0 || framebufferWidth <= 0 || framebufferHeight <= 0)
+    if (framebufferWidth <= 0 || framebufferHeight <= 0)
         return;
-    const long long scaledWidth = 1LL * windowWidth * framebufferWidth / width;
-    const long long scaledHeight = 1LL * windowHeight * framebufferHeight / height;
-    glViewport(0, 0, static_cast<GLsizei>(std::min<long long>(scaledWidth, INT_MAX)),
-               static_cast<GLsizei>(std::min<long long>(scaledHeight, INT_MAX)));
+    const PictureScale scale = pictureScale(window, framebufferWidth, framebufferHeight);
+    const double width = std::min(std::round(windowWidth * scale.x), static_cast<double>(INT_MAX));
+    const double height = std::min(std::round(windowHeight * scale.y), static_cast<double>(INT_MAX));
+    if (!(width >= 1.0 && height >= 1.0))
+        return;
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
 }
 
 // Writes the one line that says why no window could be set up.
@@ -53,6 +56,7 @@ int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3
         return -1;
     }
 
+    askForScaledWindow();
     GLFWwindow *window = glfwCreateWindow(windowWidth, windowHeight, "Orvalen", nullptr, nullptr);
     if (window == nullptr) {
         // Read before glfwTerminate, which discards GLFW's last error.
@@ -77,6 +81,12 @@ int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3
     glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
 
     runFrames(window, Triangle{x1, y1, x2, y2, x3, y3});
+    // Asked before glfwTerminate, which closes the connection it asks about.
+    const std::string lost = whyDisplayLost();
     glfwTerminate();
+    if (!lost.empty()) {
+        (void)std::fprintf(stderr, "orvalen: lost the display: %s\n", lost.c_str());
+        return -1;
+    }
     return 0;
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -248,5 +250,41 @@ TEST_P(XwaylandWindow, ShowsTheTriangleOnOpaqueBlackAndClosesOnRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputScale, XwaylandWindow, testing::Values(1, 2), scaleName);
+
+// The compositor dies under the window, as on a crash. The program must end
+// with status 1 and one line that says why, as it does when an X display goes
+// away; never with 0, as if the user had closed the window. On XWayland the
+// line is Xlib's; on Wayland the program's own.
+class CompositorLost : public testing::TestWithParam<bool> {};
+
+TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
+{
+    const bool native = GetParam();
+    if (const std::string why = native ? whyNotRunnable() : whyNoXwayland(); !why.empty())
+        GTEST_SKIP() << why;
+    const Corners corners = cornersOf(defaultCorners());
+    const Compositor weston = startCompositor(1, !native);
+    Process orvalen(spawn(orvalenCommand(defaultCorners()),
+                          native ? waylandEnvironment(weston, glfwWaylandDir) : xwaylandEnvironment(weston)));
+    ASSERT_TRUE(expectTriangleOnOutput(weston, orvalen.child, corners, 1, false).found);
+
+    // weston and the XWayland it started, at once.
+    ASSERT_EQ(kill(-weston.process->child.pid, SIGKILL), 0);
+    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
+    ASSERT_TRUE(ending.has_value()) << "still running 10 s after its compositor died";
+    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
+    EXPECT_EQ(ending->status, 1);
+    const std::string err = readErr(orvalen.child);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(err.empty() || err.back() != '\n') << err;
+    if (native) {
+        EXPECT_EQ(err.rfind("orvalen: lost the display: Wayland: ", 0), 0U) << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CompositorLost, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return info.param ? "Wayland" : "Xwayland";
+                         });
 
 } // namespace

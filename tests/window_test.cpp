@@ -186,6 +186,46 @@ TEST(ResizedWindow, KeepsTheFirstViewport)
     expectCleanExit(orvalen.child, closeTimeout);
 }
 
+// A display that publishes its scale as Xft.dpi, as GNOME and the other HiDPI
+// X11 desktops do: the window keeps 480 by 320 screen units, so it gets that
+// many more pixels, and the picture fills it at that size. Where no scale is
+// published, nothing changes.
+struct ScaleCase {
+    std::string name;
+    int dpi; // 0: none published
+    int width;
+    int height;
+};
+
+class ScaledXDisplay : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
+{
+    const ScaleCase c = GetParam();
+    const std::vector<std::string> arguments = defaultCorners();
+    const XServer server = startXServer(2048, 1536);
+    const XConnection x = connectTo(server.display);
+    if (c.dpi > 0)
+        publishXftDpi(x.get(), c.dpi);
+    Process orvalen(startOrvalen(server, arguments));
+
+    const WindowId window = orvalenWindow(x.get(), orvalen.child);
+    ASSERT_NE(window, 0U);
+    const Size size = windowSize(x.get(), window);
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
+    expectTriangle(x.get(), window, cornersOf(arguments), Viewport{0, 0, c.width, c.height});
+
+    requestClose(x.get(), window);
+    expectCleanExit(orvalen.child, closeTimeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(XftDpi, ScaledXDisplay,
+                         testing::Values(ScaleCase{"NonePublished", 0, 480, 320},
+                                         ScaleCase{"Dpi96", 96, 480, 320}, ScaleCase{"Dpi144", 144, 720, 480},
+                                         ScaleCase{"Dpi192", 192, 960, 640}),
+                         [](const testing::TestParamInfo<ScaleCase> &info) { return info.param.name; });
+
 // Under a real window manager the window is reparented into a frame, and the
 // close comes from the manager on the user's behalf.
 TEST(WindowManager, ClosesTheWindowOnRequest)

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -223,6 +224,16 @@ void resizeWindow(XLink *link, WindowId window, int width, int height)
 }
 
 void syncWith(XLink *link) { XSync(link->display, False); }
+
+void publishXftDpi(XLink *link, int dpi)
+{
+    Display *display = link->display;
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(display, False);
+}
 
 void movePointer(XLink *link, int x, int y)
 {

@@ -74,6 +74,11 @@ void watchWindowCreation(XLink *link);
 // How many windows were created since watchWindowCreation.
 int createdWindowCount(XLink *link);
 
+// Publishes the display's scale as the X resource Xft.dpi, as HiDPI desktops
+// (GNOME among them) do: 96 is unscaled, 192 twice that. Clients read it as they
+// connect.
+void publishXftDpi(XLink *link, int dpi);
+
 // Moves the pointer to (x, y) on the root window, as a user moving the mouse would.
 void movePointer(XLink *link, int x, int y);
 

@@ -1,0 +1,5 @@
+// Where a display cannot be lost under a running window without GLFW saying
+// so (Windows, the browser), the window closes only when the user closes it.
+#include "display_lost.hpp"
+
+std::string whyDisplayLost() { return {}; }

@@ -1,0 +1,45 @@
+// Asks the Wayland connection for its error state, through GLFW's native access
+// and libwayland, both found at run time: the same program runs on GLFW builds
+// with and without Wayland, and only the Wayland ones carry these functions.
+#include "display_lost.hpp"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace {
+
+using GetWaylandDisplay = void *(*)();
+using GetDisplayError = int (*)(void *);
+
+// A function of a library that is loaded already, wherever it was loaded:
+// GLFW 3.3 links libwayland-client, GLFW 3.4 opens it as a local library.
+void *loadedFunction(const char *library, const char *name)
+{
+    if (void *function = dlsym(RTLD_DEFAULT, name))
+        return function;
+    void *handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return nullptr;
+    void *function = dlsym(handle, name);
+    (void)dlclose(handle);
+    return function;
+}
+
+} // namespace
+
+std::string whyDisplayLost()
+{
+    // POSIX guarantees that an object pointer from dlsym converts to a function pointer.
+    const auto getDisplay =
+        reinterpret_cast<GetWaylandDisplay>(loadedFunction("libglfw.so.3", "glfwGetWaylandDisplay"));
+    void *display = getDisplay != nullptr ? getDisplay() : nullptr;
+    if (display == nullptr)
+        return {};
+    const auto getError =
+        reinterpret_cast<GetDisplayError>(loadedFunction("libwayland-client.so.0", "wl_display_get_error"));
+    const int error = getError != nullptr ? getError(display) : 0;
+    if (error == 0)
+        return {};
+    return std::string("Wayland: the connection to the compositor broke: ") + std::strerror(error);
+}
