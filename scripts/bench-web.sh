@@ -12,6 +12,7 @@ case $runs in
 esac
 
 "$root/scripts/build-web.sh" >/dev/null
+"$root/scripts/install-deps.sh" webtest
 (cd "$root/tests/web" &&
     npm_config_cache="$root/build-web/npm-cache" npm ci --no-audit --no-fund --loglevel=error >&2)
 chromium_version=$(chromium --version 2>/dev/null || echo "Chromium, version unknown")

@@ -9,7 +9,11 @@
 #   test   the tests and checks on top of that (the default is build and test);
 #   fresh  debootstrap, for scripts/fresh-debian.sh (Debian only);
 #   windows  MinGW-w64 and Wine, for the Windows build and its tests (Debian only);
-#   web    Emscripten, Node.js and Chromium, for the browser build and its tests (Debian only).
+#   web    Emscripten, terser and Node.js, for the browser build (Debian only);
+#   webtest  npm and Chromium, for the browser build's tests and benchmark (Debian only).
+# A package written PACKAGE/COMMAND counts as there when COMMAND is on PATH,
+# wherever it came from: a Node.js from NodeSource or nvm, say, whose own npm
+# Debian's npm package would conflict with.
 set -eu
 
 # build: compilers, CMake, GLFW and OpenGL (GLVND's libOpenGL, which CMake's
@@ -32,9 +36,10 @@ debian_fresh="debootstrap"
 # source package, and 64-bit Wine to run the result.
 debian_windows="g++-mingw-w64-x86-64-posix dpkg-dev xz-utils wine wine64"
 # web: Emscripten (with its GLFW and GL emulation), terser to minify its
-# JavaScript, Node.js and npm for both and for the browser tests' driver, and
-# Chromium to run them in.
-debian_web="emscripten terser nodejs npm chromium"
+# JavaScript, and Node.js to run both.
+debian_web="emscripten/emcc terser/terser nodejs/node"
+# webtest: npm for the browser tests' pinned driver, and Chromium to run them in.
+debian_webtest="npm/npm chromium/chromium"
 
 fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel mesa-dri-drivers"
 fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston
@@ -49,8 +54,8 @@ macos_test="googletest libpng llvm cppcheck"
 groups=${*:-build test}
 for group in $groups; do
     case $group in
-    build | test | fresh | windows | web) ;;
-    *) echo "usage: scripts/install-deps.sh [build] [test] [fresh] [windows] [web]" >&2; exit 2 ;;
+    build | test | fresh | windows | web | webtest) ;;
+    *) echo "usage: scripts/install-deps.sh [build] [test] [fresh] [windows] [web] [webtest]" >&2; exit 2 ;;
     esac
 done
 
@@ -71,11 +76,20 @@ as_root() {
 }
 
 # Prints the packages among the arguments that are not installed, with one
-# dpkg-query for them all.
+# dpkg-query for them all. PACKAGE/COMMAND is there when COMMAND is on PATH.
 missing_debian_packages() {
-    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null |
+    wanted=""
+    for entry in "$@"; do
+        case $entry in
+        */*) command -v "${entry#*/}" >/dev/null 2>&1 || wanted="$wanted ${entry%%/*}" ;;
+        *) wanted="$wanted $entry" ;;
+        esac
+    done
+    [ -n "$wanted" ] || return 0
+    # shellcheck disable=SC2086 # one word per package
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' $wanted 2>/dev/null |
         awk '$2 == "installed" { print $1 }')
-    for package in "$@"; do
+    for package in $wanted; do
         case " $(echo $installed) " in
         *" $package "*) ;;
         *) printf '%s\n' "$package" ;;
@@ -155,7 +169,7 @@ elif [ "$(uname -s)" = Darwin ] && command -v brew >/dev/null 2>&1; then
 else
     cat >&2 <<LIST
 install-deps: no known package manager here; install these yourself, then run again:
-  Debian/Ubuntu: $(echo $(packages_for debian))
+  Debian/Ubuntu: $(echo $(packages_for debian | sed 's|/.*||'))
   Fedora:        $(echo $(packages_for fedora))
   Arch:          $(echo $(packages_for arch))
   macOS (brew):  $(echo $(packages_for macos))

@@ -1,12 +1,14 @@
 #!/bin/sh
 # Builds the browser build (scripts/build-web.sh) and runs its tests in Debian's
-# headless Chromium: scripts/test-web.sh. The tests' driver, a pinned
+# headless Chromium: scripts/test-web.sh. It installs what testing adds to
+# building (npm and Chromium) where those commands are missing. The tests' driver, a pinned
 # playwright-core, comes from the npm registry through the lock file (npm ci);
 # no browser is downloaded. npm keeps its cache in the build folder, not in $HOME.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/build-web.sh" >/dev/null
+"$root/scripts/install-deps.sh" webtest
 cd "$root/tests/web"
 npm_config_cache="$root/build-web/npm-cache" npm ci --no-audit --no-fund --loglevel=error
 exec node --test

@@ -87,16 +87,17 @@ struct WineSession {
 };
 
 // Finds the window, checks its size and every pixel that can be called.
-std::optional<WindowId> expectTriangle(XLink *x, const Child &child, Corners corners)
+std::optional<WindowId> expectTriangle(XLink *x, const Child &child, Corners corners,
+                                       Size expected = Size{480, 320})
 {
     const std::optional<WindowId> window = waitForWindow(x, "Orvalen", startTimeout);
     EXPECT_TRUE(window.has_value()) << "no window titled Orvalen; stderr: " << readErr(child);
     if (!window)
         return window;
     const Size size = windowSize(x, *window);
-    EXPECT_EQ(size.width, 480);
-    EXPECT_EQ(size.height, 320);
-    const Viewport viewport{0, 0, 480, 320};
+    EXPECT_EQ(size.width, expected.width);
+    EXPECT_EQ(size.height, expected.height);
+    const Viewport viewport{0, 0, expected.width, expected.height};
     const Image image = captureUntil(x, *window, startTimeout, [&](const Image &shot) {
         return compareWithTriangle(shot, corners, viewport, tolerance).mismatches == 0;
     });
@@ -158,6 +159,47 @@ TEST(WindowsWindow, ClosesOnDeleteWindowWithoutAManager)
     Process orvalen(spawn(wineCommand(defaultCorners()), wine.env));
     const std::optional<WindowId> window =
         expectTriangle(x.get(), orvalen.child, cornersOf(defaultCorners()));
+    ASSERT_TRUE(window.has_value());
+    requestClose(x.get(), *window);
+    expectCleanExit(orvalen.child, closeTimeout);
+}
+
+// Sets Windows' display scaling in the shared prefix, as its DPI (Wine's
+// LogPixels; 96 is 100%), and takes it back to Wine's default when dropped.
+struct DisplayScaling {
+    std::vector<std::string> env;
+    DisplayScaling(std::vector<std::string> environment, int dpi) : env(std::move(environment))
+    {
+        const RunResult set = run({"wine", "reg", "add", logPixelsKey, "/v", "LogPixels", "/t", "REG_DWORD",
+                                   "/d", std::to_string(dpi), "/f"},
+                                  env, startTimeout);
+        EXPECT_EQ(set.ending.status, 0) << set.err;
+    }
+    DisplayScaling(const DisplayScaling &) = delete;
+    DisplayScaling(DisplayScaling &&) = delete;
+    DisplayScaling &operator=(const DisplayScaling &) = delete;
+    DisplayScaling &operator=(DisplayScaling &&) = delete;
+    ~DisplayScaling()
+    {
+        (void)run({"wine", "reg", "delete", logPixelsKey, "/v", "LogPixels", "/f"}, env, startTimeout);
+    }
+    static constexpr const char *logPixelsKey = "HKEY_CURRENT_USER\\Control Panel\\Desktop";
+};
+
+// Windows' display scaling at 200%: GLFW makes its windows DPI-aware, so a
+// window keeps 480 by 320 screen units only by being 960 by 640 pixels, and
+// the picture must fill it.
+TEST(WindowsWindow, KeepsItsSizeInScreenUnitsAtTwiceTheDpi)
+{
+    if (const std::string why = whyNotRunnable(); !why.empty())
+        GTEST_SKIP() << why;
+    const XServer server = startXServer(2048, 1536);
+    const XConnection x = connectTo(server.display);
+    const WineSession wine(wineEnvironment(x11Environment(server)));
+    const DisplayScaling scaling(wine.env, 192);
+    Process orvalen(spawn(wineCommand(defaultCorners()), wine.env));
+    const std::optional<WindowId> window =
+        expectTriangle(x.get(), orvalen.child, cornersOf(defaultCorners()), Size{960, 640});
     ASSERT_TRUE(window.has_value());
     requestClose(x.get(), *window);
     expectCleanExit(orvalen.child, closeTimeout);
