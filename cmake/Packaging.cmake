@@ -35,4 +35,10 @@ if(CMAKE_VERSION VERSION_LESS 3.19)
 endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianGlfwEitherBuild.cmake)
 
+# GLFW 3.4 draws its Wayland windows' title bar and close button through
+# libdecor, whose plugins Debian only recommends.
+if(glfw3_VERSION VERSION_GREATER_EQUAL 3.4)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
+endif()
+
 include(CPack)

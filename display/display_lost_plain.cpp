@@ -2,4 +2,4 @@
 // so (Windows, the browser), the window closes only when the user closes it.
 #include "display_lost.hpp"
 
-std::string whyDisplayLost() { return {}; }
+bool reportIfDisplayLost() { return false; }

@@ -3,9 +3,12 @@
 // with and without Wayland, and only the Wayland ones carry these functions.
 #include "display_lost.hpp"
 
+#include "report.hpp"
+
 #include <dlfcn.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -28,18 +31,21 @@ void *loadedFunction(const char *library, const char *name)
 
 } // namespace
 
-std::string whyDisplayLost()
+bool reportIfDisplayLost()
 {
     // POSIX guarantees that an object pointer from dlsym converts to a function pointer.
     const auto getDisplay =
         reinterpret_cast<GetWaylandDisplay>(loadedFunction("libglfw.so.3", "glfwGetWaylandDisplay"));
     void *display = getDisplay != nullptr ? getDisplay() : nullptr;
     if (display == nullptr)
-        return {};
+        return false;
     const auto getError =
         reinterpret_cast<GetDisplayError>(loadedFunction("libwayland-client.so.0", "wl_display_get_error"));
     const int error = getError != nullptr ? getError(display) : 0;
     if (error == 0)
-        return {};
-    return std::string("Wayland: the connection to the compositor broke: ") + std::strerror(error);
+        return false;
+    const std::string reason =
+        std::string("Wayland: the connection to the compositor broke: ") + std::strerror(error);
+    reportDisplayLost(reason.c_str());
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "frame_loop.hpp"
 #include "glfw_error.hpp"
 #include "glfw_start.hpp"
+#include "report.hpp"
 #include "scale.hpp"
 
 #include <GLFW/glfw3.h>
@@ -13,8 +14,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <string>
 
 namespace {
 
@@ -40,28 +39,18 @@ void keepViewport(GLFWwindow *window, int framebufferWidth, int framebufferHeigh
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
 }
 
-// Writes the one line that says why no window could be set up.
-void reportNoWindow(const std::string &reason)
-{
-    (void)std::fprintf(stderr, "orvalen: cannot open a window: %s\n", reason.c_str());
-}
-
 } // namespace
 
 int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3)
 {
-    const GlfwStart start = startGlfw();
-    if (!start.started) {
-        reportNoWindow(start.reason);
+    if (!startGlfw())
         return -1;
-    }
 
     askForScaledWindow();
     GLFWwindow *window = glfwCreateWindow(windowWidth, windowHeight, "Orvalen", nullptr, nullptr);
     if (window == nullptr) {
         // Read before glfwTerminate, which discards GLFW's last error.
-        const std::string description = oneLine(lastGlfwError().description);
-        reportNoWindow(description.empty() ? "GLFW gave no reason" : description);
+        reportNoWindow(lastGlfwError().description);
         glfwTerminate();
         return -1;
     }
@@ -81,12 +70,7 @@ int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3
     glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
 
     runFrames(window, Triangle{x1, y1, x2, y2, x3, y3});
-    // Asked before glfwTerminate, which closes the connection it asks about.
-    const std::string lost = whyDisplayLost();
+    const bool lost = reportIfDisplayLost();
     glfwTerminate();
-    if (!lost.empty()) {
-        (void)std::fprintf(stderr, "orvalen: lost the display: %s\n", lost.c_str());
-        return -1;
-    }
-    return 0;
+    return lost ? -1 : 0;
 }

@@ -66,6 +66,18 @@ TEST_F(DebianPackage, DependsOnEitherGlfwBuildAndOnOpenGl)
     EXPECT_NE(depends.find("libopengl0"), std::string::npos) << depends;
 }
 
+// Built on GLFW 3.4, whose Wayland title bar libdecor's plugins draw, the
+// package recommends one; built on 3.3 it has no need to.
+TEST_F(DebianPackage, RecommendsATitleBarPluginWhereGlfwUsesLibdecor)
+{
+    const std::string recommends = controlField(package, "Recommends");
+    if (ORVALEN_GLFW_MINOR >= 4) {
+        EXPECT_EQ(recommends, "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1\n");
+    } else {
+        EXPECT_EQ(recommends, "");
+    }
+}
+
 // Debian's own checks of a package: a copyright file, a changelog, a gzipped
 // man page, a description that fits, and the rest of its policy.
 TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings)

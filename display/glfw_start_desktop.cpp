@@ -3,6 +3,7 @@
 #include "glfw_start.hpp"
 
 #include "glfw_error.hpp"
+#include "report.hpp"
 #include "stderr_hold.hpp"
 
 #include <GLFW/glfw3.h>
@@ -11,8 +12,19 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 namespace {
+
+// Text as one line: line breaks become spaces, and white space at the end goes.
+std::string oneLine(std::string text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0)
+        text.pop_back();
+    const auto isLineBreak = [](char c) { return c == '\n' || c == '\r'; };
+    std::replace_if(text.begin(), text.end(), isLineBreak, ' ');
+    return text;
+}
 
 // One glfwInit: whether it started, GLFW's error, and what was written meanwhile.
 struct Attempt {
@@ -70,22 +82,13 @@ std::string eachPlatformsReason()
 
 } // namespace
 
-std::string oneLine(std::string text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0)
-        text.pop_back();
-    const auto isLineBreak = [](char c) { return c == '\n' || c == '\r'; };
-    std::replace_if(text.begin(), text.end(), isLineBreak, ' ');
-    return text;
-}
-
-GlfwStart startGlfw()
+bool startGlfw()
 {
     const Attempt attempt = attemptInit();
     if (attempt.started) {
         // Nothing failed: what was written goes out as it was.
         (void)std::fwrite(attempt.written.data(), 1, attempt.written.size(), stderr);
-        return {true, {}};
+        return true;
     }
 #if defined(GLFW_PLATFORM_UNAVAILABLE)
     // GLFW 3.4 with more than one platform says only that none would start;
@@ -93,8 +96,10 @@ GlfwStart startGlfw()
     // writing comes again with the platform that wrote it.
     if (attempt.code == GLFW_PLATFORM_UNAVAILABLE) {
         const std::string reasons = eachPlatformsReason();
-        return {false, reasons.empty() ? explained(attempt) : attempt.reason + ": " + reasons};
+        reportNoWindow((reasons.empty() ? explained(attempt) : attempt.reason + ": " + reasons).c_str());
+        return false;
     }
 #endif
-    return {false, explained(attempt)};
+    reportNoWindow(explained(attempt).c_str());
+    return false;
 }
