@@ -31,7 +31,10 @@ TEST(Install, PutsTheProgramManPageAndReadmeUnderThePrefix)
     EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/README.md"));
     EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/copyright"));
     EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/changelog.gz"));
-    EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/docs/orvalen.png"));
+    // The README's links to its pictures and documents hold in the installed copy.
+    for (const char *linked :
+         {"orvalen.png", "orvalen-web.png", "building.md", "testing.md", "performance.md", "platforms.md"})
+        EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/docs" / linked)) << linked;
 
     // The installed program is the real one: it answers a wrong call with its usage.
     const RunResult usage = run({program.string()}, environmentWith({}, {}), milliseconds(10000));

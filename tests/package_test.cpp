@@ -70,9 +70,12 @@ TEST_F(DebianPackage, DependsOnEitherGlfwBuildAndOnOpenGl)
 // package recommends one; built on 3.3 it has no need to.
 TEST_F(DebianPackage, RecommendsATitleBarPluginWhereGlfwUsesLibdecor)
 {
-    const std::string recommends = controlField(package, "Recommends");
+    // dpkg-deb ends a field with a line break, and Debian 12's gives one for a missing field too.
+    std::string recommends = controlField(package, "Recommends");
+    while (!recommends.empty() && recommends.back() == '\n')
+        recommends.pop_back();
     if (ORVALEN_GLFW_MINOR >= 4) {
-        EXPECT_EQ(recommends, "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1\n");
+        EXPECT_EQ(recommends, "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1");
     } else {
         EXPECT_EQ(recommends, "");
     }

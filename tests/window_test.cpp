@@ -27,7 +27,9 @@ const Viewport firstViewport{0, 0, 480, 320};
 WindowId orvalenWindow(XLink *x, const Child &child)
 {
     const std::optional<WindowId> window = waitForWindow(x, "Orvalen", startTimeout);
-    EXPECT_TRUE(window.has_value()) << "no window titled Orvalen; stderr: " << readErr(child);
+    EXPECT_TRUE(window.has_value()) << "no window titled Orvalen; orvalen is "
+                                    << (isRunning(child) ? "running" : "no longer running")
+                                    << "; stderr: " << readErr(child);
     return window.value_or(0U);
 }
 
@@ -241,7 +243,8 @@ TEST(WindowManager, ClosesTheWindowOnRequest)
 
     Process orvalen(startOrvalen(server, arguments));
     const WindowId window = orvalenWindow(x.get(), orvalen.child);
-    ASSERT_NE(window, 0U);
+    ASSERT_NE(window, 0U) << "openbox is " << (isRunning(openbox.child) ? "running" : "no longer running")
+                          << "; its stderr: " << readErr(openbox.child);
     const Size size = windowSize(x.get(), window);
     EXPECT_EQ(size.width, 480);
     EXPECT_EQ(size.height, 320);
