@@ -20,6 +20,7 @@ namespace {
 constexpr milliseconds startTimeout(15000);
 constexpr milliseconds pictureTimeout(10000);
 constexpr milliseconds closeTimeout(10000);
+constexpr milliseconds managerTimeout(60000); // openbox's start-up, on a busy machine
 constexpr int tolerance = 6;
 const Viewport firstViewport{0, 0, 480, 320};
 
@@ -236,10 +237,7 @@ TEST(WindowManager, ClosesTheWindowOnRequest)
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     const Process openbox(spawn({"openbox", "--sm-disable"}, x11Environment(server)));
-    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
-    while (!hasWindowManager(x.get()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(milliseconds(20));
-    ASSERT_TRUE(hasWindowManager(x.get())) << readErr(openbox.child);
+    ASSERT_TRUE(waitUntilWindowsAreManaged(x.get(), managerTimeout)) << readErr(openbox.child);
 
     Process orvalen(startOrvalen(server, arguments));
     const WindowId window = orvalenWindow(x.get(), orvalen.child);

@@ -128,10 +128,8 @@ TEST_P(WindowsTriangle, ShowsTheBlendedTriangleAndClosesThroughTheWindowManager)
     const XConnection x = connectTo(server.display);
     const WineSession wine(wineEnvironment(x11Environment(server)));
     const Process openbox(spawn({"openbox", "--sm-disable"}, x11Environment(server)));
-    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
-    while (!hasWindowManager(x.get()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(milliseconds(20));
-    ASSERT_TRUE(hasWindowManager(x.get())) << readErr(openbox.child);
+    // openbox's start-up can take a while on a busy machine.
+    ASSERT_TRUE(waitUntilWindowsAreManaged(x.get(), milliseconds(60000))) << readErr(openbox.child);
 
     Process orvalen(spawn(wineCommand(c.arguments), wine.env));
     ASSERT_TRUE(expectTriangle(x.get(), orvalen.child, cornersOf(c.arguments)).has_value());

@@ -263,21 +263,30 @@ int createdWindowCount(XLink *link)
     return count;
 }
 
-bool hasWindowManager(XLink *link)
+bool waitUntilWindowsAreManaged(XLink *link, milliseconds timeout)
 {
     Display *display = link->display;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char *data = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                          &type, &format, &count, &remaining, &data) == Success &&
-                       data != nullptr && count == 1;
-    if (data != nullptr)
-        XFree(data);
-    return found;
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+    XMapWindow(display, probe);
+    XSync(display, False);
+    bool managed = false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!managed && std::chrono::steady_clock::now() < deadline) {
+        Window top = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, probe, &top, &parent, &children, &count) != 0)
+            managed = parent != root;
+        if (children != nullptr)
+            XFree(children);
+        if (!managed)
+            std::this_thread::sleep_for(milliseconds(20));
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return managed;
 }
 
 } // namespace testsupport

@@ -82,7 +82,11 @@ void publishXftDpi(XLink *link, int dpi);
 // Moves the pointer to (x, y) on the root window, as a user moving the mouse would.
 void movePointer(XLink *link, int x, int y);
 
-// Whether a window manager has announced itself on the display (EWMH).
-bool hasWindowManager(XLink *link);
+// Waits up to timeout until a window manager manages new windows: until it has
+// framed (reparented) a small window of the caller's own, which then goes.
+// Announcing itself is not enough: openbox does that early in its start-up,
+// before it handles any request, and the rest can take a while on a busy
+// machine.
+bool waitUntilWindowsAreManaged(XLink *link, milliseconds timeout);
 
 } // namespace testsupport
