@@ -34,7 +34,9 @@ void keepViewport(GLFWwindow *window, int framebufferWidth, int framebufferHeigh
     const PictureScale scale = pictureScale(window, framebufferWidth, framebufferHeight);
     const double width = std::min(std::round(windowWidth * scale.x), static_cast<double>(INT_MAX));
     const double height = std::min(std::round(windowHeight * scale.y), static_cast<double>(INT_MAX));
-    if (!(width >= 1.0 && height >= 1.0))
+    // Written so that a NaN scale, too, leaves the viewport as it is.
+    const bool drawable = width >= 1.0 && height >= 1.0;
+    if (!drawable)
         return;
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
 }

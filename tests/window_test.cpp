@@ -200,6 +200,9 @@ struct ScaleCase {
     int height;
 };
 
+// Shows a case by its name in test listings.
+void PrintTo(const ScaleCase &c, std::ostream *out) { *out << c.name; }
+
 class ScaledXDisplay : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
