@@ -74,8 +74,6 @@ fi
 # A fresh copy of the system, on disk rather than in a tmpfs: the suite builds in it.
 system=$(mktemp -d /var/tmp/orvalen-fresh-debian.XXXXXX)
 trap 'rm -rf "$system"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
 tar -C "$system" -xf "$base"
 # mktemp made both this folder and the one the tarball was made from 0700; as
 # the system's root it must be 0755, or no user but root (apt's _apt, for one)
@@ -102,10 +100,14 @@ chmod 0755 "$system/usr/sbin/policy-rc.d"
 clone="/root/my projects/orvalen"
 git clone -q "$root" "$system$clone"
 
-# In private mount and PID namespaces: the mounts vanish with the namespace, also
-# when this is killed, and so does every process the command left running.
-status=0
-unshare --mount --propagation private --pid --fork sh -eu -c '
+# In private mount and PID namespaces: the mounts vanish with the namespace, and
+# so does every process the command left running. It runs in the background so
+# that a signal to this script is acted on at once: it ends unshare, which then
+# kills the namespace's first process (--kill-child), and with it every other.
+# A command started in the background reads /dev/null unless told otherwise:
+# it keeps this script's standard input, through descriptor 8.
+exec 8<&0
+unshare --mount --propagation private --pid --kill-child sh -eu -c '
     system=$1 archives=$2 clone=$3
     shift 3
     mount -t proc proc "$system/proc"
@@ -116,5 +118,10 @@ unshare --mount --propagation private --pid --fork sh -eu -c '
         HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" ORVALEN_FRESH_DEBIAN=1 \
         /bin/sh -c "cd \"\$1\" && shift && exec \"\$@\"" sh "$clone" "$@"
-' sh "$system" "$archives" "$clone" "$@" 9>&- || status=$?
+' sh "$system" "$archives" "$clone" "$@" 0<&8 8<&- 9>&- &
+command_pid=$!
+trap 'kill "$command_pid" 2>/dev/null; wait "$command_pid"; exit 130' INT
+trap 'kill "$command_pid" 2>/dev/null; wait "$command_pid"; exit 143' TERM
+status=0
+wait "$command_pid" || status=$?
 exit "$status"
