@@ -102,8 +102,9 @@ git clone -q "$root" "$system$clone"
 
 # In private mount and PID namespaces: the mounts vanish with the namespace, and
 # so does every process the command left running. It runs in the background so
-# that a signal to this script is acted on at once: it ends unshare, which then
-# kills the namespace's first process (--kill-child), and with it every other.
+# that a signal to this script is acted on at once: it kills unshare (which
+# ignores SIGTERM and SIGINT while it waits), and unshare's end kills the
+# namespace's first process (--kill-child), and with it every other.
 # A command started in the background reads /dev/null unless told otherwise:
 # it keeps this script's standard input, through descriptor 8.
 exec 8<&0
@@ -120,8 +121,8 @@ unshare --mount --propagation private --pid --kill-child sh -eu -c '
         /bin/sh -c "cd \"\$1\" && shift && exec \"\$@\"" sh "$clone" "$@"
 ' sh "$system" "$archives" "$clone" "$@" 0<&8 8<&- 9>&- &
 command_pid=$!
-trap 'kill "$command_pid" 2>/dev/null; wait "$command_pid"; exit 130' INT
-trap 'kill "$command_pid" 2>/dev/null; wait "$command_pid"; exit 143' TERM
+trap 'kill -KILL "$command_pid" 2>/dev/null; wait "$command_pid" || true; exit 130' INT
+trap 'kill -KILL "$command_pid" 2>/dev/null; wait "$command_pid" || true; exit 143' TERM
 status=0
 wait "$command_pid" || status=$?
 exit "$status"
