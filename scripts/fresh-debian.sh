@@ -106,8 +106,12 @@ git clone -q "$root" "$system$clone"
 # ignores SIGTERM and SIGINT while it waits), and unshare's end kills the
 # namespace's first process (--kill-child), and with it every other.
 # A command started in the background reads /dev/null unless told otherwise:
-# it keeps this script's standard input, through descriptor 8.
-exec 8<&0
+# it keeps this script's standard input, through descriptor 8, where there is one.
+if [ -e /proc/self/fd/0 ]; then
+    exec 8<&0
+else
+    exec 8</dev/null
+fi
 unshare --mount --propagation private --pid --kill-child sh -eu -c '
     system=$1 archives=$2 clone=$3
     shift 3
