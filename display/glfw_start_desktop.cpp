@@ -8,7 +8,6 @@
 
 #include <GLFW/glfw3.h>
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -16,13 +15,13 @@
 
 namespace {
 
-// Text as one line: line breaks become spaces, and white space at the end goes.
-std::string oneLine(std::string text)
+// Text without the white space at its end (Windows' system messages and
+// libraries' lines end in line breaks). Line breaks inside it are the
+// reporter's to turn into spaces.
+std::string trimmedEnd(std::string text)
 {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0)
         text.pop_back();
-    const auto isLineBreak = [](char c) { return c == '\n' || c == '\r'; };
-    std::replace_if(text.begin(), text.end(), isLineBreak, ' ');
     return text;
 }
 
@@ -43,7 +42,7 @@ Attempt attemptInit()
         if (!attempt.started) {
             const GlfwError error = lastGlfwError();
             attempt.code = error.code;
-            attempt.reason = oneLine(error.description);
+            attempt.reason = trimmedEnd(error.description);
         }
     });
     return attempt;
@@ -53,7 +52,7 @@ Attempt attemptInit()
 std::string explained(const Attempt &attempt)
 {
     const std::string reason = attempt.reason.empty() ? "GLFW gave no reason" : attempt.reason;
-    const std::string written = oneLine(attempt.written);
+    const std::string written = trimmedEnd(attempt.written);
     return written.empty() ? reason : reason + " (" + written + ")";
 }
 
