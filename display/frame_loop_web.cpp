@@ -2,6 +2,8 @@
 // calls one frame at a time, paced by its own display refresh.
 #include "frame_loop.hpp"
 
+#include "pixel_ratio_web.hpp"
+
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
 
@@ -25,6 +27,10 @@ void oneFrame(void *state)
         glfwTerminate();
         std::exit(0);
     }
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(loop->window, &width, &height);
+    followPixelRatio(width, height);
     drawFrame(loop->triangle);
     glfwSwapBuffers(loop->window);
     glfwPollEvents();
@@ -38,6 +44,9 @@ void runFrames(GLFWwindow *window, Triangle triangle)
     // so the loop's state must not live on it; it is never freed, as the loop
     // runs for the page's whole life.
     auto *loop = new Loop{window, triangle}; // NOLINT(cppcoreguidelines-owning-memory)
+    // The first frame is drawn at once: the browser shows it with its next
+    // frame, one frame sooner than if it waited for the loop's first call.
+    oneFrame(loop);
     // 0: the browser's own frame rate (requestAnimationFrame); 1: do not return.
     emscripten_set_main_loop_arg(oneFrame, loop, 0, 1);
 }

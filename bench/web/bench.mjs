@@ -1,11 +1,12 @@
 // Sets orvalen's browser build against the bare WebGL floor (floor.html) in one
 // headless Chromium: node bench/web/bench.mjs WEB_DIR [RUNS]. Each run loads a
 // page in a fresh browser context, orvalen and floor in turn, RUNS times each
-// (5 by default). A script added before the page's own counts its WebGL draw
-// calls, so either page is measured the same way without a change to it. It
-// prints the medians of the time from navigation to the first draw call and of
-// the draws per second, and the sizes of what orvalen's page loads. Nothing
-// fails on a figure.
+// (5 by default), after one unmeasured load of each. A script added before the
+// page's own counts its WebGL draw calls, so either page is measured the same
+// way without a change to it. It prints the medians of the time from
+// navigation to the frame that first shows the triangle, to the first draw
+// call, and of the draws per second, and the sizes of what orvalen's page
+// loads, gzipped at level 9. Nothing fails on a figure.
 import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 import { dirname, join } from "node:path";
@@ -40,9 +41,14 @@ const counter = () => {
     mark("context");
     return context;
   };
+  // The first draw call's frame is the next animation frame: the browser
+  // composites what was drawn before it, and that frame carries the triangle.
   const note = (original) =>
     function (...args) {
-      window.firstDrawMs ??= performance.now();
+      if (window.firstDrawMs === undefined) {
+        window.firstDrawMs = performance.now();
+        requestAnimationFrame(() => (window.firstFrameMs = performance.now()));
+      }
       window.draws = (window.draws ?? 0) + 1;
       return original.apply(this, args);
     };
@@ -64,15 +70,16 @@ const counter = () => {
   }
 };
 
-// Loads one page in a fresh context: the time to its first draw call, and its
-// draws per second over two seconds from half a second after that.
+// Loads one page in a fresh context: the times to its first draw call and to
+// the frame that shows it, and its draws per second over two seconds from half
+// a second after that.
 async function measure(browser, url) {
   const context = await browser.newContext({ deviceScaleFactor: 1 });
   await context.addInitScript(counter);
   const page = await context.newPage();
   await page.goto(url);
-  await page.waitForFunction(() => window.firstDrawMs !== undefined, null, { timeout: 30000 });
-  const firstDrawMs = await page.evaluate(() => window.firstDrawMs);
+  await page.waitForFunction(() => window.firstFrameMs !== undefined, null, { timeout: 30000 });
+  const { firstDrawMs, firstFrameMs } = await page.evaluate(() => ({ firstDrawMs: window.firstDrawMs, firstFrameMs: window.firstFrameMs }));
   const marks = await page.evaluate(() => ({
     ...window.marks,
     scriptLoaded: performance.getEntriesByType("resource").find((e) => e.name.endsWith(".js"))?.responseEnd,
@@ -82,24 +89,32 @@ async function measure(browser, url) {
   await page.waitForTimeout(2000);
   const drawsPerSecond = ((await page.evaluate(() => window.draws)) - before) / 2;
   await context.close();
-  return { firstDrawMs, drawsPerSecond, marks };
+  return { firstDrawMs, firstFrameMs, drawsPerSecond, marks };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const orvalen = await serveFolder(webDir);
 const floor = await serveFolder(here);
+const pages = [
+  ["orvalen", orvalen.base + "index.html?arg=-0.5&arg=-0.5&arg=0.5&arg=-0.5&arg=0&arg=0.5"],
+  ["floor", floor.base + "floor.html"],
+];
 const browser = await launchBrowser();
 const samples = { orvalen: [], floor: [] };
 try {
+  // One unmeasured load of each first: the browser's first WebGL context
+  // starts its GPU process, which would be charged to whichever page came first.
+  for (const [, url] of pages) await measure(browser, url);
+  // Then the two in turn, each going first every other run.
   for (let run = 1; run <= runs; run++) {
-    for (const [name, url] of [
-      ["orvalen", orvalen.base + "index.html?arg=-0.5&arg=-0.5&arg=0.5&arg=-0.5&arg=0&arg=0.5"],
-      ["floor", floor.base + "floor.html"],
-    ]) {
+    for (const [name, url] of run % 2 ? pages : [...pages].reverse()) {
       const s = await measure(browser, url);
       samples[name].push(s);
-      console.error(`run ${run} ${name.padEnd(7)}: first draw ${s.firstDrawMs.toFixed(1)} ms, ${s.drawsPerSecond} draws/s`);
+      console.error(
+        `run ${run} ${name.padEnd(7)}: first draw ${s.firstDrawMs.toFixed(1)} ms, shown ${s.firstFrameMs.toFixed(1)} ms, ` +
+          `${s.drawsPerSecond} draws/s`,
+      );
     }
   }
 } finally {
@@ -109,17 +124,21 @@ try {
 }
 
 const row = (cells) => "| " + cells.map(([text, width, right]) => (right ? text.padStart(width) : text.padEnd(width))).join(" | ") + " |";
-const line = (name, a, b, goal, met) =>
-  console.log(row([[name, 22], [a.toFixed(1), 8, true], [b.toFixed(1), 8, true], [(a / b).toFixed(2), 6, true], [goal, 8], [met ? "met" : "MISSED", 6]]));
+// One figure's row; a figure with no goal is shown for where the time goes.
+const line = (name, a, b, goal, met) => {
+  const verdict = goal === "" ? "" : met ? "met" : "MISSED";
+  console.log(row([[name, 22], [a.toFixed(1), 8, true], [b.toFixed(1), 8, true], [(a / b).toFixed(2), 6, true], [goal, 8], [verdict, 6]]));
+};
+const figure = (name, key) => [median(samples.orvalen.map((s) => s[key])), median(samples.floor.map((s) => s[key]))];
 console.log(`Medians of ${runs} runs each, in one headless Chromium (WebGL on SwiftShader).\n`);
 console.log(row([["figure", 22], ["orvalen", 8, true], ["floor", 8, true], ["ratio", 6, true], ["goal", 8], ["", 6]]));
 console.log("|" + [24, 10, 10, 8, 10, 8].map((n) => "-".repeat(n)).join("|") + "|");
-const first = samples.orvalen.map((s) => s.firstDrawMs);
-const firstFloor = samples.floor.map((s) => s.firstDrawMs);
-line("first draw (ms)", median(first), median(firstFloor), "<= 2", median(first) / median(firstFloor) <= 2);
-const rate = samples.orvalen.map((s) => s.drawsPerSecond);
-const rateFloor = samples.floor.map((s) => s.drawsPerSecond);
-line("draws per second", median(rate), median(rateFloor), ">= 0.95", median(rate) / median(rateFloor) >= 0.95);
+const [shown, shownFloor] = figure("first frame", "firstFrameMs");
+line("first frame (ms)", shown, shownFloor, "<= 1.5", shown / shownFloor <= 1.5);
+const [drawn, drawnFloor] = figure("first draw", "firstDrawMs");
+line("first draw call (ms)", drawn, drawnFloor, "", false);
+const [rate, rateFloor] = figure("rate", "drawsPerSecond");
+line("draws per second", rate, rateFloor, ">= 0.95", rate / rateFloor >= 0.95);
 
 // Where orvalen's time to its first frame goes, as medians of each mark.
 const at = (name) => median(samples.orvalen.map((s) => s.marks[name] ?? NaN));
@@ -127,7 +146,8 @@ console.log(
   `\norvalen's first frame, in ms from the navigation: orvalen.js loaded ${at("scriptLoaded").toFixed(1)}, ` +
     `wasm compiling ${at("wasmStart").toFixed(1)} to ${at("wasmReady").toFixed(1)}, ` +
     `WebGL context (glfwCreateWindow) ${at("context").toFixed(1)}, ` +
-    `shaders compiled ${at("firstShader").toFixed(1)} to ${at("lastLink").toFixed(1)}, first draw ${median(first).toFixed(1)}.`,
+    `shaders compiled ${at("firstShader").toFixed(1)} to ${at("lastLink").toFixed(1)}, first draw ${drawn.toFixed(1)}, ` +
+    `shown ${shown.toFixed(1)}.`,
 );
 
 const size = (file) => {

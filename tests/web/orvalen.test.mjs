@@ -5,6 +5,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { fileURLToPath } from "node:url";
+import { PNG } from "pngjs";
 import { canvasPixels, compareWithTriangle, launchBrowser, serveFolder } from "./support.mjs";
 
 const webDir = process.env.ORVALEN_WEB_DIR ?? fileURLToPath(new URL("../../build-web/", import.meta.url));
@@ -16,9 +17,10 @@ function pageFor(base, args) {
   return base + "index.html" + (query ? "?" + query : "");
 }
 
-// Opens the page in a fresh context; the page, and the errors it raises.
-async function openPage(browser, url) {
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, deviceScaleFactor: 1 });
+// Opens the page in a fresh context at a device pixel ratio; the page, and
+// the errors it raises.
+async function openPage(browser, url, ratio = 1) {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, deviceScaleFactor: ratio });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));
@@ -33,6 +35,27 @@ async function ending(page) {
     status: await page.getAttribute("body", "data-status"),
     output: await page.locator("#output").textContent(),
   };
+}
+
+// Compares the canvas with the triangle until it matches or 30 s have passed,
+// as the first frames may come before the canvas is shown; the last result.
+async function pictureOf(page, corners, shoot) {
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    const result = compareWithTriangle(await shoot(page), corners);
+    if (result.mismatches === 0 || Date.now() > deadline) return result;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
+// Asserts that the canvas shows the triangle in every pixel, at width by
+// height; shoot takes the canvas's pixels, by default as the browser shows them.
+async function assertPicture(page, corners, width, height, shoot = canvasPixels) {
+  const result = await pictureOf(page, corners, shoot);
+  assert.ok(result.inside > 0, "no pixel of the triangle was compared");
+  assert.ok(result.outside > 0, "no pixel of the background was compared");
+  assert.equal(result.mismatches, 0, result.examples.join("; "));
+  assert.deepEqual([result.width, result.height], [width, height]);
 }
 
 const pictures = [
@@ -62,15 +85,7 @@ describe("orvalen in a browser", () => {
       const corners = c.corners ?? c.args.map(Number);
       const { context, page, errors } = await openPage(browser, pageFor(served.base, c.args));
       try {
-        // The first frames may come before the canvas is shown: wait for the picture.
-        const deadline = Date.now() + 30000;
-        let result;
-        do {
-          result = compareWithTriangle(await canvasPixels(page), corners);
-        } while (result.mismatches > 0 && Date.now() < deadline && !(await new Promise((r) => setTimeout(r, 200))));
-        assert.ok(result.inside > 0, "no pixel of the triangle was compared");
-        assert.ok(result.outside > 0, "no pixel of the background was compared");
-        assert.equal(result.mismatches, 0, result.examples.join("; "));
+        await assertPicture(page, corners, 480, 320);
         // Still running, having written nothing.
         assert.equal(await page.getAttribute("body", "data-status"), null);
         assert.equal(await page.locator("#output").textContent(), "");
@@ -80,6 +95,46 @@ describe("orvalen in a browser", () => {
       }
     });
   }
+
+  // The canvas keeps 480 by 320 CSS pixels, and its store has the ratio's
+  // pixels behind them, so that every one of the screen's pixels is exact.
+  for (const ratio of [1.5, 2]) {
+    test(`draws every pixel of the screen at a device pixel ratio of ${ratio}`, async () => {
+      const { context, page, errors } = await openPage(browser, pageFor(served.base, pictures[0].args), ratio);
+      try {
+        await assertPicture(page, pictures[0].args.map(Number), 480 * ratio, 320 * ratio);
+        assert.deepEqual(await page.evaluate(() => [canvas.clientWidth, canvas.clientHeight]), [480, 320]);
+        assert.deepEqual(errors, []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  test("follows the device pixel ratio when it changes while the page is open", async () => {
+    const corners = pictures[1].args.map(Number);
+    const { context, page, errors } = await openPage(browser, pageFor(served.base, pictures[1].args));
+    try {
+      await assertPicture(page, corners, 480, 320);
+      // As browser zoom or a move to another screen would change it. The
+      // driver's own screenshots keep the ratio it set, so the pixels are
+      // taken through the same DevTools session, at the ratio now in force.
+      const devtools = await context.newCDPSession(page);
+      const box = await page.locator("canvas").boundingBox();
+      const devicePixels = async () => {
+        const shot = await devtools.send("Page.captureScreenshot", { format: "png", clip: { ...box, scale: 1 } });
+        return PNG.sync.read(Buffer.from(shot.data, "base64"));
+      };
+      for (const ratio of [2, 1.5, 1]) {
+        await devtools.send("Emulation.setDeviceMetricsOverride", { width: 800, height: 600, deviceScaleFactor: ratio, mobile: false });
+        await assertPicture(page, corners, 480 * ratio, 320 * ratio, devicePixels);
+      }
+      assert.equal(await page.getAttribute("body", "data-status"), null);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
 
   for (const args of [[], ["-0.5", "-0.5", "0.5", "-0.5", "0"], ["-0.5", "-0.5", "0.5", "-0.5", "0", "0.5", "1"]]) {
     test(`gives the usage line and status 255 for ${args.length} arguments`, async () => {

@@ -97,9 +97,10 @@ function colourAt(corners, width, height, x, y, edgeMargin) {
 }
 
 // Compares every pixel that can be called with the expected picture, each
-// channel within tolerance and alpha opaque; the counts and a few examples.
+// channel within tolerance and alpha opaque; the picture's size, the counts and
+// a few examples.
 export function compareWithTriangle(image, corners, { tolerance = 6, edgeMargin = 1.5 } = {}) {
-  const result = { inside: 0, outside: 0, mismatches: 0, examples: [] };
+  const result = { width: image.width, height: image.height, inside: 0, outside: 0, mismatches: 0, examples: [] };
   for (let y = 0; y < image.height; y++) {
     for (let x = 0; x < image.width; x++) {
       const want = colourAt(corners, image.width, image.height, x, y, edgeMargin);
