@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets the browser build against a bare WebGL 1 page drawing the same frame, in
-# one headless Chromium: scripts/bench-web.sh [RUNS] (5 runs each by default).
+# Chromium, Firefox ESR and WebKitGTK: scripts/bench-web.sh [RUNS] (5 runs each
+# by default).
 # Builds build-web/ first, installs the pinned driver as the tests do, and
 # prints the table of medians with the sizes of what the page loads. It is no
 # test: nothing fails on a figure.
@@ -16,6 +17,8 @@ esac
 (cd "$root/tests/web" &&
     npm_config_cache="$root/build-web/npm-cache" npm ci --no-audit --no-fund --loglevel=error >&2)
 chromium_version=$(chromium --version 2>/dev/null || echo "Chromium, version unknown")
+firefox_version=$(firefox-esr --version 2>/dev/null || echo "Firefox ESR, version unknown")
+webkit_version=$(dpkg-query -W -f='WebKitGTK ${Version}' libwebkit2gtk-4.1-0 2>/dev/null || echo "WebKitGTK, version unknown")
 emscripten_version=$(dpkg-query -W -f='${Version}' emscripten 2>/dev/null || echo unknown)
-echo "Machine: $(nproc) cores; $chromium_version, headless; Emscripten $emscripten_version"
+echo "Machine: $(nproc) cores; $chromium_version; $firefox_version; $webkit_version; Emscripten $emscripten_version"
 exec node "$root/bench/web/bench.mjs" "$root/build-web" "$runs"

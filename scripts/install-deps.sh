@@ -10,7 +10,8 @@
 #   fresh  debootstrap, for scripts/fresh-debian.sh (Debian only);
 #   windows  MinGW-w64 and Wine, for the Windows build and its tests (Debian only);
 #   web    Emscripten, terser and Node.js, for the browser build (Debian only);
-#   webtest  npm and Chromium, for the browser build's tests and benchmark (Debian only).
+#   webtest  npm, Chromium, Firefox ESR, WebKitGTK's WebDriver and Xvfb, for the
+#          browser build's tests and benchmark (Debian only).
 # A package written PACKAGE/COMMAND counts as there when COMMAND is on PATH,
 # wherever it came from: a Node.js from NodeSource or nvm, say, whose own npm
 # Debian's npm package would conflict with.
@@ -38,8 +39,10 @@ debian_windows="g++-mingw-w64-x86-64-posix dpkg-dev xz-utils wine wine64"
 # web: Emscripten (with its GLFW and GL emulation), terser to minify its
 # JavaScript, and Node.js to run both.
 debian_web="emscripten/emcc terser/terser nodejs/node"
-# webtest: npm for the browser tests' pinned driver, and Chromium to run them in.
-debian_webtest="npm/npm chromium/chromium"
+# webtest: npm for the browser tests' pinned drivers, and the three engines to
+# run them in: Chromium, Firefox ESR and WebKitGTK (WebKitWebDriver, whose
+# libwebkit2gtk holds MiniBrowser), the last two on a private Xvfb.
+debian_webtest="npm/npm chromium/chromium firefox-esr/firefox-esr webkit2gtk-driver/WebKitWebDriver xvfb/Xvfb"
 
 fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel mesa-dri-drivers"
 fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston

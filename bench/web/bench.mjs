@@ -1,17 +1,19 @@
-// Sets orvalen's browser build against the bare WebGL floor (floor.html) in one
-// headless Chromium: node bench/web/bench.mjs WEB_DIR [RUNS]. Each run loads a
-// page in a fresh browser context, orvalen and floor in turn, RUNS times each
-// (5 by default), after one unmeasured load of each. A script added before the
-// page's own counts its WebGL draw calls, so either page is measured the same
-// way without a change to it. It prints the medians of the time from
-// navigation to the frame that first shows the triangle, to the first draw
-// call, and of the draws per second, and the sizes of what orvalen's page
-// loads, gzipped at level 9. Nothing fails on a figure.
+// Sets orvalen's browser build against the bare WebGL floor (floor.html) in
+// Chromium, Firefox ESR and WebKitGTK, each that is installed:
+// node bench/web/bench.mjs WEB_DIR [RUNS]. Each run loads a page in a fresh
+// browser context, orvalen and floor in turn, RUNS times each (5 by default),
+// after one unmeasured load of each. A script that the bench's server puts
+// first in each page counts its WebGL draw calls, so either page is measured
+// the same way in every engine without a change to it. It prints the medians
+// of the time from navigation to the frame that first shows the triangle, to
+// the first draw call, and of the draws per second, and the sizes of what
+// orvalen's page loads, gzipped at level 9. Nothing fails on a figure.
 import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launchBrowser, serveFolder } from "../../tests/web/support.mjs";
+import { createPool, engines, missing } from "../../tests/web/engines.mjs";
+import { serveFolder } from "../../tests/web/support.mjs";
 
 const [webDir, runsText] = process.argv.slice(2);
 if (!webDir) {
@@ -28,7 +30,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const counter = () => {
   window.marks = {};
   const mark = (name) => (window.marks[name] ??= performance.now());
-  for (const name of ["instantiate", "instantiateStreaming"]) {
+  for (const name of ["compileStreaming", "instantiate", "instantiateStreaming"]) {
     const original = WebAssembly[name];
     WebAssembly[name] = function (...args) {
       mark("wasmStart");
@@ -70,55 +72,74 @@ const counter = () => {
   }
 };
 
-// Loads one page in a fresh context: the times to its first draw call and to
-// the frame that shows it, and its draws per second over two seconds from half
-// a second after that.
-async function measure(browser, url) {
-  const context = await browser.newContext({ deviceScaleFactor: 1 });
-  await context.addInitScript(counter);
-  const page = await context.newPage();
-  await page.goto(url);
-  await page.waitForFunction(() => window.firstFrameMs !== undefined, null, { timeout: 30000 });
-  const { firstDrawMs, firstFrameMs } = await page.evaluate(() => ({ firstDrawMs: window.firstDrawMs, firstFrameMs: window.firstFrameMs }));
-  const marks = await page.evaluate(() => ({
-    ...window.marks,
-    scriptLoaded: performance.getEntriesByType("resource").find((e) => e.name.endsWith(".js"))?.responseEnd,
-  }));
-  await page.waitForTimeout(500);
-  const before = await page.evaluate(() => window.draws);
-  await page.waitForTimeout(2000);
-  const drawsPerSecond = ((await page.evaluate(() => window.draws)) - before) / 2;
-  await context.close();
-  return { firstDrawMs, firstFrameMs, drawsPerSecond, marks };
+// Loads one page in a fresh context of the engine: the times to its first draw
+// call and to the frame that shows it, and its draws per second over two
+// seconds from half a second after that.
+async function measure(pool, engine, url) {
+  const page = await pool.open(engine, url);
+  try {
+    const deadline = Date.now() + 30000;
+    while ((await page.evaluate(() => window.firstFrameMs ?? null)) === null) {
+      if (Date.now() > deadline) throw new Error(`${engine}: no frame in 30 s at ${url}`);
+      await sleep(50);
+    }
+    const { firstDrawMs, firstFrameMs, marks } = await page.evaluate(() => ({
+      firstDrawMs: window.firstDrawMs,
+      firstFrameMs: window.firstFrameMs,
+      marks: {
+        ...window.marks,
+        scriptLoaded: performance.getEntriesByType("resource").find((e) => e.name.endsWith(".js"))?.responseEnd,
+      },
+    }));
+    await sleep(500);
+    const before = await page.evaluate(() => window.draws);
+    await sleep(2000);
+    const drawsPerSecond = ((await page.evaluate(() => window.draws)) - before) / 2;
+    return { firstDrawMs, firstFrameMs, drawsPerSecond, marks: { ...marks, firstDrawMs, firstFrameMs } };
+  } finally {
+    await page.close();
+  }
 }
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const orvalen = await serveFolder(webDir);
-const floor = await serveFolder(here);
+// Both pages are served with the counter put first in their heads.
+const headScript = `(${counter})();`;
+const orvalen = await serveFolder(webDir, { headScript });
+const floor = await serveFolder(here, { headScript });
 const pages = [
   ["orvalen", orvalen.base + "index.html?arg=-0.5&arg=-0.5&arg=0.5&arg=-0.5&arg=0&arg=0.5"],
   ["floor", floor.base + "floor.html"],
 ];
-const browser = await launchBrowser();
-const samples = { orvalen: [], floor: [] };
+const pool = createPool();
+const measured = [];
 try {
-  // One unmeasured load of each first: the browser's first WebGL context
-  // starts its GPU process, which would be charged to whichever page came first.
-  for (const [, url] of pages) await measure(browser, url);
-  // Then the two in turn, each going first every other run.
-  for (let run = 1; run <= runs; run++) {
-    for (const [name, url] of run % 2 ? pages : [...pages].reverse()) {
-      const s = await measure(browser, url);
-      samples[name].push(s);
-      console.error(
-        `run ${run} ${name.padEnd(7)}: first draw ${s.firstDrawMs.toFixed(1)} ms, shown ${s.firstFrameMs.toFixed(1)} ms, ` +
-          `${s.drawsPerSecond} draws/s`,
-      );
+  for (const engine of engines) {
+    const reason = missing(engine.name);
+    if (reason) {
+      console.error(`${engine.label}: left out, ${reason}`);
+      continue;
     }
+    const samples = { orvalen: [], floor: [] };
+    // One unmeasured load of each first: the engine's first WebGL context
+    // starts its GPU process, which would be charged to whichever page came first.
+    for (const [, url] of pages) await measure(pool, engine.name, url);
+    // Then the two in turn, each going first every other run.
+    for (let run = 1; run <= runs; run++) {
+      for (const [name, url] of run % 2 ? pages : [...pages].reverse()) {
+        const s = await measure(pool, engine.name, url);
+        samples[name].push(s);
+        console.error(
+          `${engine.label} run ${run} ${name.padEnd(7)}: first draw ${s.firstDrawMs.toFixed(1)} ms, ` +
+            `shown ${s.firstFrameMs.toFixed(1)} ms, ${s.drawsPerSecond} draws/s`,
+        );
+      }
+    }
+    measured.push({ engine, samples });
   }
 } finally {
-  await browser.close();
+  await pool.close();
   orvalen.server.close();
   floor.server.close();
 }
@@ -127,28 +148,32 @@ const row = (cells) => "| " + cells.map(([text, width, right]) => (right ? text.
 // One figure's row; a figure with no goal is shown for where the time goes.
 const line = (name, a, b, goal, met) => {
   const verdict = goal === "" ? "" : met ? "met" : "MISSED";
-  console.log(row([[name, 22], [a.toFixed(1), 8, true], [b.toFixed(1), 8, true], [(a / b).toFixed(2), 6, true], [goal, 8], [verdict, 6]]));
+  console.log(row([[name, 34], [a.toFixed(1), 8, true], [b.toFixed(1), 8, true], [(a / b).toFixed(2), 6, true], [goal, 8], [verdict, 6]]));
 };
-const figure = (name, key) => [median(samples.orvalen.map((s) => s[key])), median(samples.floor.map((s) => s[key]))];
-console.log(`Medians of ${runs} runs each, in one headless Chromium (WebGL on SwiftShader).\n`);
-console.log(row([["figure", 22], ["orvalen", 8, true], ["floor", 8, true], ["ratio", 6, true], ["goal", 8], ["", 6]]));
-console.log("|" + [24, 10, 10, 8, 10, 8].map((n) => "-".repeat(n)).join("|") + "|");
-const [shown, shownFloor] = figure("first frame", "firstFrameMs");
-line("first frame (ms)", shown, shownFloor, "<= 1.5", shown / shownFloor <= 1.5);
-const [drawn, drawnFloor] = figure("first draw", "firstDrawMs");
-line("first draw call (ms)", drawn, drawnFloor, "", false);
-const [rate, rateFloor] = figure("rate", "drawsPerSecond");
-line("draws per second", rate, rateFloor, ">= 0.95", rate / rateFloor >= 0.95);
+console.log(`Medians of ${runs} runs each, headless (Chromium's WebGL on SwiftShader, the others' on Mesa in Xvfb).\n`);
+console.log(row([["figure", 34], ["orvalen", 8, true], ["floor", 8, true], ["ratio", 6, true], ["goal", 8], ["", 6]]));
+console.log("|" + [36, 10, 10, 8, 10, 8].map((n) => "-".repeat(n)).join("|") + "|");
+// The goals are Chromium's; the other engines are shown beside it.
+for (const { engine, samples } of measured) {
+  const figure = (key) => [median(samples.orvalen.map((s) => s[key])), median(samples.floor.map((s) => s[key]))];
+  const goals = engine.name === "chromium";
+  const [shown, shownFloor] = figure("firstFrameMs");
+  line(`${engine.label}: first frame (ms)`, shown, shownFloor, goals ? "<= 1.5" : "", shown / shownFloor <= 1.5);
+  const [drawn, drawnFloor] = figure("firstDrawMs");
+  line(`${engine.label}: first draw call (ms)`, drawn, drawnFloor, "", false);
+  const [rate, rateFloor] = figure("drawsPerSecond");
+  line(`${engine.label}: draws per second`, rate, rateFloor, goals ? ">= 0.95" : "", rate / rateFloor >= 0.95);
+}
 
-// Where orvalen's time to its first frame goes, as medians of each mark.
-const at = (name) => median(samples.orvalen.map((s) => s.marks[name] ?? NaN));
-console.log(
-  `\norvalen's first frame, in ms from the navigation: orvalen.js loaded ${at("scriptLoaded").toFixed(1)}, ` +
-    `wasm compiling ${at("wasmStart").toFixed(1)} to ${at("wasmReady").toFixed(1)}, ` +
-    `WebGL context (glfwCreateWindow) ${at("context").toFixed(1)}, ` +
-    `shaders compiled ${at("firstShader").toFixed(1)} to ${at("lastLink").toFixed(1)}, first draw ${drawn.toFixed(1)}, ` +
-    `shown ${shown.toFixed(1)}.`,
-);
+// Where orvalen's time to its first frame goes in each engine, as medians of each mark.
+for (const { engine, samples } of measured) {
+  const at = (name) => median(samples.orvalen.map((s) => s.marks[name] ?? NaN)).toFixed(1);
+  console.log(
+    `\n${engine.label}: orvalen's first frame, in ms from the navigation: orvalen.js loaded ${at("scriptLoaded")}, ` +
+      `WebGL context ${at("context")}, wasm compiling ${at("wasmStart")} to ${at("wasmReady")}, ` +
+      `shaders compiled ${at("firstShader")} to ${at("lastLink")}, first draw ${at("firstDrawMs")}, shown ${at("firstFrameMs")}.`,
+  );
+}
 
 const size = (file) => {
   const bytes = readFileSync(join(webDir, file));

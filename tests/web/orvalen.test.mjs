@@ -1,12 +1,14 @@
-// The browser build (build-web/, or ORVALEN_WEB_DIR) in headless Chromium: the
-// triangle on the canvas, every pixel compared as the desktop tests compare
-// them; the usage line and status 255 for a wrong count; one line and status 1
-// without WebGL; and no page errors anywhere.
+// The browser build (build-web/, or ORVALEN_WEB_DIR) in Chromium, Firefox ESR
+// and WebKitGTK, the same cases in each: the triangle on the canvas, every
+// pixel compared as the desktop tests compare them, at device pixel ratios 1,
+// 1.5 and 2 and when the ratio changes; the usage line and status 255 for a
+// wrong count; one line and status 1 without WebGL; and no page errors
+// anywhere the driver can see them.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { fileURLToPath } from "node:url";
-import { PNG } from "pngjs";
-import { canvasPixels, compareWithTriangle, launchBrowser, serveFolder } from "./support.mjs";
+import { createPool, engines, missing } from "./engines.mjs";
+import { compareWithTriangle, serveFolder } from "./support.mjs";
 
 const webDir = process.env.ORVALEN_WEB_DIR ?? fileURLToPath(new URL("../../build-web/", import.meta.url));
 const usageLine = "usage: orvalen x1 y1 x2 y2 x3 y3\n";
@@ -17,45 +19,48 @@ function pageFor(base, args) {
   return base + "index.html" + (query ? "?" + query : "");
 }
 
-// Opens the page in a fresh context at a device pixel ratio; the page, and
-// the errors it raises.
-async function openPage(browser, url, ratio = 1) {
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, deviceScaleFactor: ratio });
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(String(error)));
-  await page.goto(url);
-  return { context, page, errors };
-}
+// What the page shows of the program: its exit status (null while it runs),
+// its output, and whether it offers the example.
+const shown = (page) =>
+  page.evaluate(() => ({
+    status: document.body.dataset.status ?? null,
+    output: document.getElementById("output").textContent,
+    example: !document.getElementById("example").hidden,
+  }));
 
-// Waits for the program's exit status on the page, and returns it with its output.
+// Waits up to 30 s for the program to end; what the page shows then.
 async function ending(page) {
-  await page.waitForSelector("body[data-status]", { timeout: 30000 });
-  return {
-    status: await page.getAttribute("body", "data-status"),
-    output: await page.locator("#output").textContent(),
-  };
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    const now = await shown(page);
+    if (now.status !== null || Date.now() > deadline) return now;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
 }
 
 // Compares the canvas with the triangle until it matches or 30 s have passed,
 // as the first frames may come before the canvas is shown; the last result.
-async function pictureOf(page, corners, shoot) {
+async function pictureOf(page, corners) {
   const deadline = Date.now() + 30000;
   for (;;) {
-    const result = compareWithTriangle(await shoot(page), corners);
+    const result = compareWithTriangle(await page.pixels(), corners);
     if (result.mismatches === 0 || Date.now() > deadline) return result;
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
 }
 
-// Asserts that the canvas shows the triangle in every pixel, at width by
-// height; shoot takes the canvas's pixels, by default as the browser shows them.
-async function assertPicture(page, corners, width, height, shoot = canvasPixels) {
-  const result = await pictureOf(page, corners, shoot);
+// Asserts that the canvas shows the triangle in every pixel, at width by height.
+async function assertPicture(page, corners, width, height) {
+  const result = await pictureOf(page, corners);
   assert.ok(result.inside > 0, "no pixel of the triangle was compared");
   assert.ok(result.outside > 0, "no pixel of the background was compared");
   assert.equal(result.mismatches, 0, result.examples.join("; "));
   assert.deepEqual([result.width, result.height], [width, height]);
+}
+
+// Asserts that the page raised no error, where the driver can see them.
+function assertNoErrors(page) {
+  if (page.errors !== null) assert.deepEqual(page.errors, []);
 }
 
 const pictures = [
@@ -68,100 +73,79 @@ const pictures = [
   },
 ];
 
-describe("orvalen in a browser", () => {
-  let served;
-  let browser;
-  before(async () => {
-    served = await serveFolder(webDir);
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    served?.server.close();
-  });
-
-  for (const c of pictures) {
-    test(`draws the blended triangle on black for ${c.name}`, async () => {
-      const corners = c.corners ?? c.args.map(Number);
-      const { context, page, errors } = await openPage(browser, pageFor(served.base, c.args));
-      try {
-        await assertPicture(page, corners, 480, 320);
-        // Still running, having written nothing.
-        assert.equal(await page.getAttribute("body", "data-status"), null);
-        assert.equal(await page.locator("#output").textContent(), "");
-        assert.deepEqual(errors, []);
-      } finally {
-        await context.close();
-      }
-    });
-  }
-
-  // The canvas keeps 480 by 320 CSS pixels, and its store has the ratio's
-  // pixels behind them, so that every one of the screen's pixels is exact.
-  for (const ratio of [1.5, 2]) {
-    test(`draws every pixel of the screen at a device pixel ratio of ${ratio}`, async () => {
-      const { context, page, errors } = await openPage(browser, pageFor(served.base, pictures[0].args), ratio);
-      try {
-        await assertPicture(page, pictures[0].args.map(Number), 480 * ratio, 320 * ratio);
-        assert.deepEqual(await page.evaluate(() => [canvas.clientWidth, canvas.clientHeight]), [480, 320]);
-        assert.deepEqual(errors, []);
-      } finally {
-        await context.close();
-      }
-    });
-  }
-
-  test("follows the device pixel ratio when it changes while the page is open", async () => {
-    const corners = pictures[1].args.map(Number);
-    const { context, page, errors } = await openPage(browser, pageFor(served.base, pictures[1].args));
-    try {
-      await assertPicture(page, corners, 480, 320);
-      // As browser zoom or a move to another screen would change it. The
-      // driver's own screenshots keep the ratio it set, so the pixels are
-      // taken through the same DevTools session, at the ratio now in force.
-      const devtools = await context.newCDPSession(page);
-      const box = await page.locator("canvas").boundingBox();
-      const devicePixels = async () => {
-        const shot = await devtools.send("Page.captureScreenshot", { format: "png", clip: { ...box, scale: 1 } });
-        return PNG.sync.read(Buffer.from(shot.data, "base64"));
-      };
-      for (const ratio of [2, 1.5, 1]) {
-        await devtools.send("Emulation.setDeviceMetricsOverride", { width: 800, height: 600, deviceScaleFactor: ratio, mobile: false });
-        await assertPicture(page, corners, 480 * ratio, 320 * ratio, devicePixels);
-      }
-      assert.equal(await page.getAttribute("body", "data-status"), null);
-      assert.deepEqual(errors, []);
-    } finally {
-      await context.close();
-    }
-  });
-
-  for (const args of [[], ["-0.5", "-0.5", "0.5", "-0.5", "0"], ["-0.5", "-0.5", "0.5", "-0.5", "0", "0.5", "1"]]) {
-    test(`gives the usage line and status 255 for ${args.length} arguments`, async () => {
-      const { context, page, errors } = await openPage(browser, pageFor(served.base, args));
-      try {
-        const { status, output } = await ending(page);
-        assert.equal(status, "255");
-        assert.equal(output, usageLine);
-        assert.deepEqual(errors, []);
-        // A bare page offers the README's corners, and nothing else is added.
-        assert.equal(await page.locator("#example").isVisible(), args.length === 0);
-      } finally {
-        await context.close();
-      }
-    });
-  }
-
-  test("gives one line and status 1 without WebGL", async () => {
-    const noWebgl = await launchBrowser({ webgl: false });
-    try {
-      const { page, errors } = await openPage(noWebgl, pageFor(served.base, pictures[0].args));
-      const { status, output } = await ending(page);
-      assert.equal(status, "1");
-      assert.match(output, /^orvalen: cannot open a window: [^\n]+\n$/);
-      assert.deepEqual(errors, []);
-    } finally {
-      await noWebgl.close();
-    }
-  });
+let served;
+const pool = createPool();
+before(async () => {
+  served = await serveFolder(webDir);
 });
+after(async () => {
+  await pool.close();
+  served?.server.close();
+});
+
+for (const engine of engines) {
+  describe(`orvalen in ${engine.label}`, { skip: missing(engine.name) ?? false }, () => {
+    // Opens a page of this engine, hands it to use, and closes it.
+    const withPage = async (args, options, use) => {
+      const page = await pool.open(engine.name, pageFor(served.base, args), options);
+      try {
+        await use(page);
+      } finally {
+        await page.close();
+      }
+    };
+
+    for (const c of pictures) {
+      test(`draws the blended triangle on black for ${c.name}`, () =>
+        withPage(c.args, {}, async (page) => {
+          await assertPicture(page, c.corners ?? c.args.map(Number), 480, 320);
+          // Still running, having written nothing.
+          assert.deepEqual(await shown(page), { status: null, output: "", example: false });
+          assertNoErrors(page);
+        }));
+    }
+
+    // The canvas keeps 480 by 320 CSS pixels, and its store has the ratio's
+    // pixels behind them, so that every one of the screen's pixels is exact.
+    for (const ratio of [1.5, 2]) {
+      const skip = engine.name === "webkit" && !Number.isInteger(ratio) && "WebKitGTK on X11 scales by whole numbers only";
+      test(`draws every pixel of the screen at a device pixel ratio of ${ratio}`, { skip }, () =>
+        withPage(pictures[0].args, { ratio }, async (page) => {
+          await assertPicture(page, pictures[0].args.map(Number), 480 * ratio, 320 * ratio);
+          assert.deepEqual(await page.evaluate(() => [canvas.clientWidth, canvas.clientHeight]), [480, 320]);
+          assertNoErrors(page);
+        }));
+    }
+
+    // As browser zoom or a move to another screen would change it.
+    const fixedRatio = engine.name === "webkit" && "WebKitGTK's scale is fixed when it starts";
+    test("follows the device pixel ratio when it changes while the page is open", { skip: fixedRatio }, () =>
+      withPage(pictures[1].args, {}, async (page) => {
+        const corners = pictures[1].args.map(Number);
+        await assertPicture(page, corners, 480, 320);
+        for (const ratio of [2, 1.5, 1]) {
+          await page.setRatio(ratio);
+          await assertPicture(page, corners, 480 * ratio, 320 * ratio);
+        }
+        assert.equal((await shown(page)).status, null);
+        assertNoErrors(page);
+      }));
+
+    for (const args of [[], ["-0.5", "-0.5", "0.5", "-0.5", "0"], ["-0.5", "-0.5", "0.5", "-0.5", "0", "0.5", "1"]]) {
+      test(`gives the usage line and status 255 for ${args.length} arguments`, () =>
+        withPage(args, {}, async (page) => {
+          // A bare page offers the README's corners, and nothing else is added.
+          assert.deepEqual(await ending(page), { status: "255", output: usageLine, example: args.length === 0 });
+          assertNoErrors(page);
+        }));
+    }
+
+    test("gives one line and status 1 without WebGL, and does not hang", () =>
+      withPage(pictures[0].args, { webgl: false }, async (page) => {
+        const { status, output } = await ending(page);
+        assert.equal(status, "1");
+        assert.match(output, /^orvalen: cannot open a window: [^\n]+\n$/);
+        assertNoErrors(page);
+      }));
+  });
+}

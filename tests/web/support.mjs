@@ -1,13 +1,8 @@
 // Helpers for the browser tests and the browser benchmark: a static server on
-// 127.0.0.1, Debian's Chromium in headless mode with WebGL on SwiftShader, and
-// the expected picture, computed as the desktop tests compute it.
+// 127.0.0.1, and the expected picture, computed as the desktop tests compute it.
 import { createServer } from "node:http";
-import { mkdtempSync, rmSync } from "node:fs";
 import { readFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
-import { chromium } from "playwright-core";
-import { PNG } from "pngjs";
 
 const types = {
   ".html": "text/html; charset=utf-8",
@@ -17,14 +12,18 @@ const types = {
 };
 
 // Serves the files of root on 127.0.0.1 at a free port; resolves to the server
-// and its base address.
-export async function serveFolder(root) {
+// and its base address. A headScript is put first in every page's head, so
+// that it runs before the page's own scripts in any browser.
+export async function serveFolder(root, { headScript } = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     try {
       if (path.includes("..")) throw new Error("outside the folder");
-      const body = await readFile(join(root, path === "/" ? "index.html" : path));
-      response.writeHead(200, { "content-type": types[extname(path)] ?? "application/octet-stream" });
+      const file = path === "/" ? "index.html" : path;
+      let body = await readFile(join(root, file));
+      if (headScript && extname(file) === ".html")
+        body = String(body).replace("<head>", () => `<head><script>${headScript}</script>`);
+      response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
       response.end(body);
     } catch {
       response.writeHead(404);
@@ -33,42 +32,6 @@ export async function serveFolder(root) {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return { server, base: `http://127.0.0.1:${server.address().port}/` };
-}
-
-// The Chromium to drive: ORVALEN_CHROMIUM, else Debian's.
-export const chromiumPath = process.env.ORVALEN_CHROMIUM ?? "/usr/bin/chromium";
-
-// Launches headless Chromium with WebGL through SwiftShader (or, with webgl
-// false, without WebGL at all), and without its background traffic, which this
-// machine's closed network refuses. It gets a home, cache and config folder of
-// its own, removed when it closes, so that it leaves the user's home alone.
-export async function launchBrowser({ webgl = true } = {}) {
-  const home = mkdtempSync(join(tmpdir(), "orvalen-chromium-home-"));
-  const env = {
-    ...process.env,
-    HOME: home,
-    XDG_CACHE_HOME: join(home, ".cache"),
-    XDG_CONFIG_HOME: join(home, ".config"),
-  };
-  const args = [
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-    "--disable-quic",
-    "--no-first-run",
-    webgl ? "--enable-unsafe-swiftshader" : "--disable-webgl",
-  ];
-  if (webgl) args.push("--use-angle=swiftshader");
-  const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args, env });
-  browser.on("disconnected", () => rmSync(home, { recursive: true, force: true }));
-  return browser;
-}
-
-// The canvas's pixels as the browser shows them: { width, height, data } with
-// four bytes a pixel, rows from the top.
-export async function canvasPixels(page) {
-  const png = PNG.sync.read(await page.locator("canvas").screenshot());
-  return { width: png.width, height: png.height, data: png.data };
 }
 
 // The 2D cross product of (b - a) and (c - a): twice the signed area of a, b, c.

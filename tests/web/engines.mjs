@@ -1,0 +1,248 @@
+// The three browser engines that the browser build is proven in, each from
+// Debian's packages and driven by a pinned npm package, behind one interface.
+// A pool launches each engine when first asked for and keeps it;
+// pool.open(engine, url, { ratio, webgl }) gives a page:
+//   evaluate(fn)  runs fn in the page and resolves to what it returns;
+//   pixels()      the canvas as the screen shows it, { width, height, data },
+//                 in device pixels, four bytes a pixel, rows from the top;
+//   errors        the page's uncaught errors so far, or null where the
+//                 driver cannot see them;
+//   setRatio(r)   changes the device pixel ratio under the open page, or is
+//                 null where the engine cannot;
+//   close()       closes the page and whatever was made for it.
+// - Chromium: headless, WebGL on SwiftShader, through playwright-core.
+// - Firefox ESR: headless, WebGL through Mesa on a private X server (it has
+//   none without a display), through puppeteer-core over WebDriver BiDi.
+// - WebKitGTK: its MiniBrowser on a private X server, through selenium-webdriver
+//   and WebKitWebDriver. Its element screenshots of a WebGL canvas are wrong,
+//   so the canvas is cut from a screenshot of the whole view; its pixel ratio
+//   is GDK's whole-number scale, fixed when it starts.
+// Every engine gets a home, cache and config folder of its own, removed when
+// it closes, so that it leaves the user's home alone; every process it starts
+// is ended by its id.
+import { spawn } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+import puppeteer from "puppeteer-core";
+import { Builder } from "selenium-webdriver";
+import { PNG } from "pngjs";
+import { startXserver } from "./xserver.mjs";
+
+// The engines by name, with their label and where Debian puts them.
+const chromiumPath = process.env.ORVALEN_CHROMIUM ?? "/usr/bin/chromium";
+const firefoxPath = process.env.ORVALEN_FIREFOX ?? "/usr/bin/firefox-esr";
+const webkitDriverPath = "/usr/bin/WebKitWebDriver";
+// MiniBrowser sits in the multiarch folder of libwebkit2gtk-4.1-0.
+const miniBrowserPath = (() => {
+  for (const entry of existsSync("/usr/lib") ? readdirSync("/usr/lib") : []) {
+    const path = join("/usr/lib", entry, "webkit2gtk-4.1", "MiniBrowser");
+    if (existsSync(path)) return path;
+  }
+  return null;
+})();
+
+export const engines = [
+  { name: "chromium", label: "Chromium", needs: [chromiumPath] },
+  { name: "firefox", label: "Firefox ESR", needs: [firefoxPath, "/usr/bin/Xvfb"] },
+  { name: "webkit", label: "WebKitGTK", needs: [webkitDriverPath, miniBrowserPath ?? "MiniBrowser", "/usr/bin/Xvfb"] },
+];
+
+// Why an engine cannot run here (what is missing), or null if it can.
+export function missing(name) {
+  const absent = engines.find((e) => e.name === name).needs.filter((path) => !existsSync(path));
+  return absent.length ? `not installed: ${absent.join(", ")} (scripts/install-deps.sh webtest installs it)` : null;
+}
+
+// A private home for a browser; its environment, and a function that removes it.
+function privateHome() {
+  const home = mkdtempSync(join(tmpdir(), "orvalen-browser-home-"));
+  const env = { ...process.env, HOME: home, XDG_CACHE_HOME: join(home, ".cache"), XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_DATA_HOME: join(home, ".local", "share") };
+  return { env, remove: () => rmSync(home, { recursive: true, force: true }) };
+}
+
+// Decodes a PNG, as the drivers give their screenshots.
+const decode = (png) => {
+  const image = PNG.sync.read(Buffer.from(png));
+  return { width: image.width, height: image.height, data: image.data };
+};
+
+// Chromium, headless, with WebGL on SwiftShader (or none at all), and without
+// its background traffic, which a closed network refuses.
+async function launchChromium({ webgl }) {
+  const home = privateHome();
+  const args = ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic",
+    "--no-first-run", webgl ? "--enable-unsafe-swiftshader" : "--disable-webgl"];
+  if (webgl) args.push("--use-angle=swiftshader");
+  const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args, env: home.env });
+  browser.on("disconnected", home.remove);
+  // Each page in a context of its own, so that nothing is shared between them.
+  const open = async (url, { ratio }) => {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(String(error)));
+    // The ratio is set, and the screenshot taken, through DevTools itself, so
+    // that the screenshot has the device pixels of the ratio in force.
+    const devtools = await context.newCDPSession(page);
+    const setRatio = (r) =>
+      devtools.send("Emulation.setDeviceMetricsOverride", { width: 800, height: 600, deviceScaleFactor: r, mobile: false });
+    await setRatio(ratio);
+    await page.goto(url);
+    return {
+      evaluate: (fn) => page.evaluate(fn),
+      pixels: async () => {
+        const box = await page.locator("canvas").boundingBox();
+        const shot = await devtools.send("Page.captureScreenshot", { format: "png", clip: { ...box, scale: 1 } });
+        return decode(Buffer.from(shot.data, "base64"));
+      },
+      errors,
+      setRatio,
+      close: () => context.close(),
+    };
+  };
+  return { open, close: () => browser.close() };
+}
+
+// Firefox ESR, headless, on a private X server, with WebGL (or with it
+// turned off by its preference).
+async function launchFirefox({ webgl }) {
+  const home = privateHome();
+  const x = await startXserver();
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      browser: "firefox",
+      executablePath: firefoxPath,
+      headless: true,
+      env: { ...home.env, DISPLAY: x.display },
+      extraPrefsFirefox: webgl ? {} : { "webgl.disabled": true },
+    });
+  } catch (error) {
+    x.stop();
+    home.remove();
+    throw error;
+  }
+  const open = async (url, { ratio }) => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(String(error)));
+    const setRatio = (r) => page.setViewport({ width: 800, height: 600, deviceScaleFactor: r });
+    await setRatio(ratio);
+    await page.goto(url);
+    return {
+      evaluate: (fn) => page.evaluate(fn),
+      pixels: async () => decode(await (await page.$("canvas")).screenshot()),
+      errors,
+      setRatio,
+      close: () => context.close(),
+    };
+  };
+  const close = async () => {
+    try {
+      await browser.close();
+    } finally {
+      x.stop();
+      home.remove();
+    }
+  };
+  return { open, close };
+}
+
+// A free TCP port on 127.0.0.1, for a driver that must be told one.
+async function freePort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+// WebKitWebDriver and its MiniBrowser on a private X server, at a whole-number
+// scale (GDK_SCALE), with WebGL or without it (MiniBrowser's own setting).
+async function launchWebKit({ webgl, ratio }) {
+  const home = privateHome();
+  const x = await startXserver();
+  const port = await freePort();
+  const driver = spawn(webkitDriverPath, [`--port=${port}`], {
+    stdio: "ignore",
+    env: { ...home.env, DISPLAY: x.display, GDK_SCALE: String(ratio) },
+  });
+  const server = `http://127.0.0.1:${port}`;
+  const stop = () => {
+    if (driver.exitCode === null && driver.signalCode === null) process.kill(driver.pid, "SIGTERM");
+    x.stop();
+    home.remove();
+  };
+  // The driver is ready once it answers its status.
+  const deadline = Date.now() + 30000;
+  for (;;) {
+    const ready = await fetch(`${server}/status`).then((r) => r.ok, () => false);
+    if (ready) break;
+    if (Date.now() > deadline || driver.exitCode !== null) {
+      stop();
+      throw new Error("WebKitWebDriver did not start");
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const capabilities = {
+    browserName: "MiniBrowser",
+    "webkitgtk:browserOptions": {
+      binary: miniBrowserPath,
+      args: ["--automation", ...(webgl ? [] : ["--enable-webgl=false"])],
+    },
+  };
+  // Each page in a browser of its own: a WebDriver session is one MiniBrowser.
+  const open = async (url, options) => {
+    if (options.ratio !== ratio) throw new Error(`this WebKit runs at a pixel ratio of ${ratio}, not ${options.ratio}`);
+    const session = await new Builder().usingServer(server).withCapabilities(capabilities).build();
+    try {
+      await session.get(url);
+    } catch (error) {
+      await session.quit();
+      throw error;
+    }
+    const evaluate = (fn) => session.executeScript(`return (${fn})();`);
+    return {
+      evaluate,
+      pixels: async () => {
+        const view = decode(Buffer.from(await session.takeScreenshot(), "base64"));
+        const scale = view.width / (await evaluate(() => innerWidth));
+        const rect = await (await session.findElement({ css: "canvas" })).getRect();
+        const image = new PNG({ width: Math.round(rect.width * scale), height: Math.round(rect.height * scale) });
+        PNG.bitblt({ ...view, data: view.data }, image, Math.round(rect.x * scale), Math.round(rect.y * scale),
+          image.width, image.height, 0, 0);
+        return { width: image.width, height: image.height, data: image.data };
+      },
+      errors: null,
+      setRatio: null,
+      close: () => session.quit(),
+    };
+  };
+  return { open, close: async () => stop() };
+}
+
+const launchers = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit };
+
+// A pool of launched engines: one for each engine and WebGL setting, and for
+// WebKit, whose ratio is fixed at its start, one for each ratio as well.
+export function createPool() {
+  const launched = new Map();
+  const engineFor = (name, { webgl, ratio }) => {
+    const key = `${name} ${webgl} ${name === "webkit" ? ratio : ""}`;
+    if (!launched.has(key)) launched.set(key, launchers[name]({ webgl, ratio }));
+    return launched.get(key);
+  };
+  return {
+    open: async (name, url, { ratio = 1, webgl = true } = {}) => (await engineFor(name, { webgl, ratio })).open(url, { ratio }),
+    close: async () => {
+      const all = await Promise.allSettled(launched.values());
+      launched.clear();
+      await Promise.allSettled(all.filter((r) => r.status === "fulfilled").map((r) => r.value.close()));
+    },
+  };
+}
