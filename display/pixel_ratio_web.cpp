@@ -22,15 +22,13 @@ constexpr double largestRatio = 16.0;
 // devicePixelRatio, as the browser has it now.
 EM_JS(double, pixelRatio, (), { return window.devicePixelRatio; });
 
-// Gives the canvas that GLFW draws on a store of width by height pixels;
-// whether it had another size before.
-EM_JS(int, resizeStore, (int width, int height), {
+// Gives the canvas that GLFW draws on a store of width by height pixels.
+EM_JS(void, resizeStore, (int width, int height), {
     const canvas = Module.canvas;
-    if (canvas.width === width && canvas.height === height)
-        return 0;
-    canvas.width = width;
-    canvas.height = height;
-    return 1;
+    if (canvas.width !== width)
+        canvas.width = width;
+    if (canvas.height !== height)
+        canvas.height = height;
 });
 
 // clang-format on
@@ -44,9 +42,13 @@ void followPixelRatio(int cssWidth, int cssHeight)
         return;
     const int width = static_cast<int>(std::lround(cssWidth * ratio));
     const int height = static_cast<int>(std::lround(cssHeight * ratio));
-    if (width < 1 || height < 1 || resizeStore(width, height) == 0)
+    if (width < 1 || height < 1)
         return;
-    // Resizing the store keeps GL's viewport at its old size, so it is set
-    // anew; the page fixes the canvas's CSS size, so the picture fills it all.
+    resizeStore(width, height);
+    // Resizing the store keeps GL's viewport at its old size, and the store
+    // may have been resized behind the program's back (newer Emscripten's GLFW
+    // puts it back to the CSS size when the ratio changes), so the viewport is
+    // set to the whole store at every frame; the page fixes the canvas's CSS
+    // size, so the picture fills it all.
     glViewport(0, 0, width, height);
 }

@@ -3,6 +3,6 @@
 #pragma once
 
 // Gives the canvas's backing store devicePixelRatio times its CSS size, and
-// the viewport all of it, whenever the ratio has changed since the last call
-// (browser zoom, a window moved to another screen).
+// the viewport all of it; called at every frame, it follows the ratio when it
+// changes (browser zoom, a window moved to another screen).
 void followPixelRatio(int cssWidth, int cssHeight);

@@ -52,9 +52,10 @@ async function pictureOf(page, corners) {
 // Asserts that the canvas shows the triangle in every pixel, at width by height.
 async function assertPicture(page, corners, width, height) {
   const result = await pictureOf(page, corners);
-  assert.ok(result.inside > 0, "no pixel of the triangle was compared");
-  assert.ok(result.outside > 0, "no pixel of the background was compared");
-  assert.equal(result.mismatches, 0, result.examples.join("; "));
+  const at = `in a ${result.width} by ${result.height} picture, ${width} by ${height} wanted`;
+  assert.ok(result.inside > 0, `no pixel of the triangle was compared ${at}`);
+  assert.ok(result.outside > 0, `no pixel of the background was compared ${at}`);
+  assert.equal(result.mismatches, 0, `${at}: ${result.examples.join("; ")}`);
   assert.deepEqual([result.width, result.height], [width, height]);
 }
 
