@@ -113,16 +113,18 @@ install_debian() {
         if [ -n "$missing" ]; then
             echo "install-deps: installing" $missing >&2
             # shellcheck disable=SC2086 # one word per package
-            as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >&2
+            as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o Acquire::Retries=3 --no-install-recommends $missing >&2
         fi
     fi
     install_libdecor_plugin
 }
 
-# Brings apt's package index up to date, once per run.
+# Brings apt's package index up to date, once per run. Here and in installing,
+# apt tries each download three more times, so that a mirror's passing hiccup
+# does not fail a brand-new machine's set-up.
 update_index() {
     [ "${index_updated:-no}" = yes ] && return 0
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q -o Acquire::Retries=3 >&2
     index_updated=yes
 }
 
@@ -139,7 +141,7 @@ install_libdecor_plugin() {
     esac
     update_index
     echo "install-deps: installing libdecor-0-plugin-1-cairo" >&2
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o Acquire::Retries=3 --no-install-recommends \
         libdecor-0-plugin-1-cairo >&2
 }
 

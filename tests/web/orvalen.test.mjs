@@ -109,7 +109,7 @@ for (const engine of engines) {
     // The canvas keeps 480 by 320 CSS pixels, and its store has the ratio's
     // pixels behind them, so that every one of the screen's pixels is exact.
     for (const ratio of [1.5, 2]) {
-      const skip = engine.name === "webkit" && !Number.isInteger(ratio) && "WebKitGTK on X11 scales by whole numbers only";
+      const skip = engine.name === "webkit" && !Number.isInteger(ratio) && "WebKitGTK (GTK 3) scales by whole numbers only; a desktop at 150% gives it 2";
       test(`draws every pixel of the screen at a device pixel ratio of ${ratio}`, { skip }, () =>
         withPage(pictures[0].args, { ratio }, async (page) => {
           await assertPicture(page, pictures[0].args.map(Number), 480 * ratio, 320 * ratio);
