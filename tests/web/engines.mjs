@@ -70,15 +70,21 @@ const decode = (png) => {
   return { width: image.width, height: image.height, data: image.data };
 };
 
-// Chromium, headless, with WebGL on SwiftShader (or none at all), and without
-// its background traffic, which a closed network refuses.
-async function launchChromium({ webgl }) {
+// Playwright's Chromium, headless, with WebGL on SwiftShader (or none at all),
+// and without its background traffic, which a closed network refuses.
+export async function chromiumBrowser({ webgl = true } = {}) {
   const home = privateHome();
   const args = ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic",
     "--no-first-run", webgl ? "--enable-unsafe-swiftshader" : "--disable-webgl"];
   if (webgl) args.push("--use-angle=swiftshader");
   const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args, env: home.env });
   browser.on("disconnected", home.remove);
+  return browser;
+}
+
+// Chromium behind the engines' interface.
+async function launchChromium({ webgl }) {
+  const browser = await chromiumBrowser({ webgl });
   // Each page in a context of its own, so that nothing is shared between them.
   const open = async (url, { ratio }) => {
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });

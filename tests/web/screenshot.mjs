@@ -2,7 +2,9 @@
 // WEB_DIR OUTPUT.png. The page with the README's corners in headless Chromium,
 // once the canvas shows the whole triangle.
 import { writeFile } from "node:fs/promises";
-import { canvasPixels, compareWithTriangle, launchBrowser, serveFolder } from "./support.mjs";
+import { PNG } from "pngjs";
+import { chromiumBrowser } from "./engines.mjs";
+import { compareWithTriangle, serveFolder } from "./support.mjs";
 
 const [webDir, output] = process.argv.slice(2);
 if (!webDir || !output) {
@@ -11,7 +13,8 @@ if (!webDir || !output) {
 }
 const corners = [-0.5, -0.5, 0.5, -0.5, 0, 0.5];
 const served = await serveFolder(webDir);
-const browser = await launchBrowser();
+const browser = await chromiumBrowser();
+const canvasPixels = async (page) => PNG.sync.read(await page.locator("canvas").screenshot());
 try {
   const page = await browser.newPage({ viewport: { width: 528, height: 400 }, deviceScaleFactor: 1 });
   await page.goto(served.base + "index.html?" + corners.map((c) => "arg=" + c).join("&"));
