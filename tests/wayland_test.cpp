@@ -1,13 +1,14 @@
 // The same orvalen binary on GLFW's Wayland build, and on its usual X11 build
-// through XWayland, under a headless weston at output scale 1 and 2. The
-// picture must keep its size in screen units and its background must be
-// opaque: both go wrong only where the compositor scales buffers and uses their
-// alpha.
+// through XWayland, under a headless weston at output scale 1 and 2, and under
+// a headless sway, tiled and floating, at 1, 1.5 and 2. The picture must keep
+// its size in screen units and its background must be opaque: both go wrong
+// only where the compositor scales buffers and uses their alpha.
 #include "compositor.hpp"
 #include "expectations.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
+#include "sway.hpp"
 #include "window_probe.hpp"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ bool hasMapped(pid_t pid, const std::string &path)
 
 // Where the triangle's bounding box lies in the window's content, in output
 // pixels: one unit of x is 240 screen units, one of y 160, y counted upward.
-Box boxInContent(Corners corners, int scale)
+Box boxInContent(Corners corners, double scale)
 {
     const double left = std::min({corners[0], corners[2], corners[4]});
     const double right = std::max({corners[0], corners[2], corners[4]});
@@ -70,14 +71,16 @@ struct ContentMatch {
 // Compares the window's content, scale times 480 by 320 pixels, with the expected
 // picture. The content's place is found from the triangle's bounding box, up to
 // the pixel or two that the box's ends can be off by; the best fit is returned.
-// With upscaled, the window was drawn at 480 by 320 and the compositor scaled
-// it up: its filter blends the outermost pixels with the frame's, left out as a
-// rim, and widens the triangle's edges by the scale.
-ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, int scale, bool upscaled)
+// With resampled, the compositor scaled the window's pixels to the output (up
+// from 480 by 320, or down from a larger buffer at a fractional scale): its
+// filter blends the outermost pixels with the frame's, left out as a rim, and
+// widens the triangle's edges by the scale.
+ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, double scale, bool resampled)
 {
-    const int rim = upscaled ? scale - 1 : 0;
-    const double edgeMargin = upscaled ? 1.5 * scale : 1.5;
-    const Viewport viewport{-rim, -rim, 480 * scale, 320 * scale};
+    const int rim = resampled ? static_cast<int>(std::ceil(scale)) - 1 : 0;
+    const double edgeMargin = resampled ? 1.5 * scale : 1.5;
+    const Viewport viewport{-rim, -rim, static_cast<int>(std::lround(480 * scale)),
+                            static_cast<int>(std::lround(320 * scale))};
     const Box expected = boxInContent(corners, scale);
     const int left = triangle.x - expected.x + rim;
     const int top = triangle.y - expected.y + rim;
@@ -102,16 +105,17 @@ ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, in
 // then checks every pixel of the window's content against the expected picture,
 // background included: a transparent background would show weston's grey
 // through it. Returns the screenshot and where the triangle and the content
-// were found; found is false when no triangle came. Upscaled is as for
-// compareContent.
+// were found; found is false when no triangle came. Resampled is as for
+// compareContent; shoot takes the compositor's screenshots.
 struct OnOutput {
     bool found = false;
     Image shot;
     Box triangle;
     Box content;
 };
-OnOutput expectTriangleOnOutput(const Compositor &weston, const Child &orvalen, Corners corners, int scale,
-                                bool upscaled)
+using Shooter = Image (*)(const Compositor &);
+OnOutput expectTriangleOnOutput(const Compositor &compositor, Shooter shoot, const Child &orvalen,
+                                Corners corners, double scale, bool resampled)
 {
     const int width = boxInContent(corners, scale).width;
     const int height = boxInContent(corners, scale).height;
@@ -119,7 +123,7 @@ OnOutput expectTriangleOnOutput(const Compositor &weston, const Child &orvalen, 
     std::optional<Box> box;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && isRunning(orvalen)) {
-        shot = screenshot(weston);
+        shot = shoot(compositor);
         box = colouredBox(shot);
         if (box && std::abs(box->width - width) <= 2 && std::abs(box->height - height) <= 2)
             break;
@@ -132,7 +136,7 @@ OnOutput expectTriangleOnOutput(const Compositor &weston, const Child &orvalen, 
     EXPECT_NEAR(box->width, width, 2);
     EXPECT_NEAR(box->height, height, 2);
 
-    const ContentMatch match = compareContent(shot, *box, corners, scale, upscaled);
+    const ContentMatch match = compareContent(shot, *box, corners, scale, resampled);
     EXPECT_GT(match.comparison.inside, 0);
     EXPECT_GT(match.comparison.outside, 0);
     EXPECT_EQ(match.comparison.mismatches, 0) << match.comparison.examples;
@@ -199,7 +203,7 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
     const Process orvalen(
         spawn(orvalenCommand(defaultCorners()), waylandEnvironment(weston, glfwWaylandDir)));
 
-    const OnOutput found = expectTriangleOnOutput(weston, orvalen.child, corners, scale, false);
+    const OnOutput found = expectTriangleOnOutput(weston, screenshot, orvalen.child, corners, scale, false);
     ASSERT_TRUE(found.found);
     EXPECT_TRUE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
         << "orvalen did not load GLFW's Wayland build";
@@ -235,7 +239,7 @@ TEST_P(XwaylandWindow, ShowsTheTriangleOnOpaqueBlackAndClosesOnRequest)
     const Compositor weston = startCompositor(scale, true);
     Process orvalen(spawn(orvalenCommand(defaultCorners()), xwaylandEnvironment(weston)));
 
-    ASSERT_TRUE(expectTriangleOnOutput(weston, orvalen.child, corners, scale, scale > 1).found);
+    ASSERT_TRUE(expectTriangleOnOutput(weston, screenshot, orvalen.child, corners, scale, scale > 1).found);
     EXPECT_FALSE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
         << "orvalen loaded GLFW's Wayland build, not the X11 one";
 
@@ -250,25 +254,176 @@ TEST_P(XwaylandWindow, ShowsTheTriangleOnOpaqueBlackAndClosesOnRequest)
 
 INSTANTIATE_TEST_SUITE_P(OutputScale, XwaylandWindow, testing::Values(1, 2), scaleName);
 
+// One case of the desktop table: a compositor, how it places the window, the
+// build, and the output scale.
+enum class Desktop { weston, swayTiled, swayFloating };
+struct DesktopCase {
+    Desktop desktop;
+    bool native; // GLFW's Wayland build, or the X11 build through XWayland
+    double scale;
+};
+
+// Prints a case as GoogleTest reports it, as in "sway tiled, Wayland, scale 1.5".
+void PrintTo(DesktopCase c, std::ostream *out)
+{
+    *out << (c.desktop == Desktop::weston      ? "weston"
+             : c.desktop == Desktop::swayTiled ? "sway tiled"
+                                               : "sway floating")
+         << (c.native ? ", Wayland" : ", XWayland") << ", scale " << c.scale;
+}
+
+// Names a case, as in SwayTiledWaylandScale1_5.
+std::string caseName(const testing::TestParamInfo<DesktopCase> &info)
+{
+    const DesktopCase c = info.param;
+    const char *desktop = c.desktop == Desktop::weston      ? "Weston"
+                          : c.desktop == Desktop::swayTiled ? "SwayTiled"
+                                                            : "SwayFloating";
+    std::string scale = std::to_string(static_cast<int>(c.scale));
+    if (c.scale != std::floor(c.scale))
+        scale += "_" + std::to_string(static_cast<int>(std::lround((c.scale - std::floor(c.scale)) * 10)));
+    return std::string(desktop) + (c.native ? "Wayland" : "Xwayland") + "Scale" + scale;
+}
+
+// Why the case cannot run here, or nothing when it can.
+std::string whyNotRunnable(DesktopCase c)
+{
+    if (c.desktop == Desktop::weston)
+        return c.native ? whyNotRunnable() : whyNoXwayland();
+    if (std::string why = whyNoSway(!c.native); !why.empty())
+        return why;
+    return c.native ? whyNotRunnable() : std::string();
+}
+
+// Starts the case's compositor, with XWayland for the X11 build.
+Compositor startDesktop(DesktopCase c)
+{
+    if (c.desktop == Desktop::weston)
+        return startCompositor(static_cast<int>(c.scale), !c.native);
+    return startSway(c.scale, c.desktop == Desktop::swayTiled ? SwayLayout::tiled : SwayLayout::floating,
+                     !c.native);
+}
+
+// orvalen on the case's compositor, in the case's build.
+Child startOrvalenOn(const Compositor &compositor, DesktopCase c)
+{
+    return spawn(orvalenCommand(defaultCorners()),
+                 c.native ? waylandEnvironment(compositor, glfwWaylandDir) : xwaylandEnvironment(compositor));
+}
+
+// Whether the compositor scales the window's pixels to the output: the X11
+// build is drawn at one pixel per screen unit, and at a fractional scale the
+// Wayland build's buffer may have more pixels than the output gives it.
+bool isResampled(DesktopCase c) { return !c.native ? c.scale > 1 : c.scale != std::floor(c.scale); }
+
+// Expects every pixel of the band to be black: the window's own, cleared.
+void expectBlack(const Image &shot, Box band, const char *where)
+{
+    if (band.width <= 0 || band.height <= 0)
+        return;
+    EXPECT_TRUE(isAllBlack(crop(shot, band), tolerance)) << where << " is not black";
+}
+
+// Expects the pixel to be the desktop's grey background.
+void expectBackground(const Image &shot, int x, int y)
+{
+    const Rgba p = pixelAt(shot, x, y);
+    EXPECT_TRUE(std::abs(p.r - 0x80) <= tolerance && std::abs(p.g - 0x80) <= tolerance &&
+                std::abs(p.b - 0x80) <= tolerance)
+        << "at " << x << "," << y << ": " << int(p.r) << "," << int(p.g) << "," << int(p.b);
+}
+
+// Waits until the triangle is where a tiled window puts it, at the lower left
+// of the output: the window first shows at the size it asked for, until sway's
+// tiling reaches it.
+void waitUntilTiled(const Compositor &sway, const Child &orvalen, Corners corners, double scale)
+{
+    const Box expected = boxInContent(corners, scale);
+    const int contentHeight = static_cast<int>(std::lround(320 * scale));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && isRunning(orvalen)) {
+        const Image shot = swayScreenshot(sway);
+        const std::optional<Box> box = colouredBox(shot);
+        if (box && std::abs(box->x - expected.x) <= 2 &&
+            std::abs(box->y - (shot.height - contentHeight + expected.y)) <= 2)
+            return;
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+}
+
+// The usual wlroots desktop. Tiled, sway gives the window the whole output:
+// the picture keeps its 480 by 320 screen units at the lower left, on black.
+// Floating, the window is 480 by 320 screen units on sway's grey. Either way
+// it closes with status 0 when sway's kill command asks it to.
+class SwayWindow : public testing::TestWithParam<DesktopCase> {};
+
+TEST_P(SwayWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
+{
+    const DesktopCase c = GetParam();
+    if (const std::string why = whyNotRunnable(c); !why.empty())
+        GTEST_SKIP() << why;
+    const Corners corners = cornersOf(defaultCorners());
+    const Compositor sway = startDesktop(c);
+    Process orvalen(startOrvalenOn(sway, c));
+    if (c.desktop == Desktop::swayTiled)
+        waitUntilTiled(sway, orvalen.child, corners, c.scale);
+
+    const OnOutput found =
+        expectTriangleOnOutput(sway, swayScreenshot, orvalen.child, corners, c.scale, isResampled(c));
+    ASSERT_TRUE(found.found);
+    EXPECT_EQ(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"), c.native);
+    const Box content = found.content;
+    const Image &shot = found.shot;
+    if (c.desktop == Desktop::swayTiled) {
+        EXPECT_NEAR(content.x, 0, 1);
+        EXPECT_NEAR(content.y + content.height, shot.height, 1);
+        expectBlack(shot, {0, 0, shot.width, content.y - 1}, "the tile above the picture");
+        const int right = content.x + content.width + 1;
+        expectBlack(shot, {right, content.y, shot.width - right, shot.height - content.y},
+                    "the tile beside it");
+    } else {
+        expectBackground(shot, content.x - 2, content.y + (content.height / 2));
+        expectBackground(shot, content.x + content.width + 1, content.y + (content.height / 2));
+        expectBackground(shot, content.x + (content.width / 2), content.y - 2);
+        expectBackground(shot, content.x + (content.width / 2), content.y + content.height + 1);
+    }
+    if (c.native) {
+        EXPECT_EQ(readErr(orvalen.child), "");
+    }
+
+    ASSERT_TRUE(swayClose(sway, orvalen.child.pid));
+    expectCleanExit(orvalen.child, milliseconds(10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, SwayWindow,
+    testing::Values(DesktopCase{Desktop::swayTiled, true, 1}, DesktopCase{Desktop::swayTiled, false, 1},
+                    DesktopCase{Desktop::swayFloating, true, 1}, DesktopCase{Desktop::swayFloating, false, 1},
+                    DesktopCase{Desktop::swayFloating, true, 1.5},
+                    DesktopCase{Desktop::swayFloating, false, 1.5},
+                    DesktopCase{Desktop::swayTiled, true, 1.5}, DesktopCase{Desktop::swayFloating, true, 2},
+                    DesktopCase{Desktop::swayFloating, false, 2}, DesktopCase{Desktop::swayTiled, false, 2}),
+    caseName);
+
 // The compositor dies under the window, as on a crash. The program must end
 // with status 1 and one line that says why, as it does when an X display goes
 // away; never with 0, as if the user had closed the window. On XWayland the
 // line is Xlib's; on Wayland the program's own.
-class CompositorLost : public testing::TestWithParam<bool> {};
+class CompositorLost : public testing::TestWithParam<DesktopCase> {};
 
 TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
 {
-    const bool native = GetParam();
-    if (const std::string why = native ? whyNotRunnable() : whyNoXwayland(); !why.empty())
+    const DesktopCase c = GetParam();
+    if (const std::string why = whyNotRunnable(c); !why.empty())
         GTEST_SKIP() << why;
     const Corners corners = cornersOf(defaultCorners());
-    const Compositor weston = startCompositor(1, !native);
-    Process orvalen(spawn(orvalenCommand(defaultCorners()),
-                          native ? waylandEnvironment(weston, glfwWaylandDir) : xwaylandEnvironment(weston)));
-    ASSERT_TRUE(expectTriangleOnOutput(weston, orvalen.child, corners, 1, false).found);
+    const Compositor compositor = startDesktop(c);
+    Process orvalen(startOrvalenOn(compositor, c));
+    const Shooter shoot = c.desktop == Desktop::weston ? screenshot : swayScreenshot;
+    ASSERT_TRUE(expectTriangleOnOutput(compositor, shoot, orvalen.child, corners, 1, false).found);
 
-    // weston and the XWayland it started, at once.
-    ASSERT_EQ(kill(-weston.process->child.pid, SIGKILL), 0);
+    // The compositor and the XWayland it started, at once.
+    ASSERT_EQ(kill(-compositor.process->child.pid, SIGKILL), 0);
     const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
     ASSERT_TRUE(ending.has_value()) << "still running 10 s after its compositor died";
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
@@ -276,14 +431,16 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
     const std::string err = readErr(orvalen.child);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_FALSE(err.empty() || err.back() != '\n') << err;
-    if (native) {
+    if (c.native) {
         EXPECT_EQ(err.rfind("orvalen: lost the display: Wayland: ", 0), 0U) << err;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, CompositorLost, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool> &info) {
-                             return info.param ? "Wayland" : "Xwayland";
-                         });
+INSTANTIATE_TEST_SUITE_P(Desktops, CompositorLost,
+                         testing::Values(DesktopCase{Desktop::weston, true, 1},
+                                         DesktopCase{Desktop::weston, false, 1},
+                                         DesktopCase{Desktop::swayFloating, true, 1},
+                                         DesktopCase{Desktop::swayFloating, false, 1}),
+                         caseName);
 
 } // namespace

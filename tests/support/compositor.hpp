@@ -13,14 +13,15 @@
 
 namespace testsupport {
 
-// A running weston; the runtime folder and its socket go when it is dropped,
-// and then the X server it is shown in.
+// A running compositor, weston or sway (sway.hpp); the runtime folder and its
+// socket go when it is dropped, and then the X server it is shown in, if any.
 struct Compositor {
     std::unique_ptr<XServer> host;    // the X server that weston's output is a window of
     std::unique_ptr<ScratchDir> home; // the home of every program on it
     std::string runtimeDir;           // private, mode 0700
     std::string socket;               // the WAYLAND_DISPLAY name within it
     std::string xDisplay;             // XWayland's DISPLAY (":N"), when started with it
+    std::string ipcSocket;            // sway's command socket (SWAYSOCK)
     std::unique_ptr<Process> process;
     Compositor() = default;
     Compositor(const Compositor &) = delete;

@@ -1,0 +1,178 @@
+// Runs sway on wlroots' headless backend with the pixman renderer, in a
+// private runtime folder. sway's own environment (its Wayland and IPC sockets,
+// XWayland's display) is learnt from a command in its config, which writes it
+// to a file there once sway is up.
+#include "sway.hpp"
+
+#include "png.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+// nobody, whom a root test runs sway as.
+constexpr uid_t nobodyId = 65534;
+
+// The background colour of the output, which neither the triangle nor black
+// can be mistaken for.
+constexpr int background = 0x80;
+
+// A config that keeps the output plain and still: no bar, no borders, a flat
+// grey background, and XWayland only when asked for. At start it runs the
+// script at announce, which tells the test sway's environment.
+void writeConfig(const std::string &path, const std::string &announce, double scale, SwayLayout layout,
+                 bool xwayland)
+{
+    const long width = std::lround(swayOutputWidth * scale);
+    const long height = std::lround(swayOutputHeight * scale);
+    std::ofstream out(path);
+    out << "output HEADLESS-1 mode " << width << 'x' << height << " scale " << scale
+        << " bg #808080 solid_color\n"
+           "default_border none\ndefault_floating_border none\nfocus_follows_mouse no\n";
+    if (layout == SwayLayout::floating)
+        out << "for_window [title=\"Orvalen\"] floating enable\n";
+    out << "xwayland " << (xwayland ? "enable" : "disable") << "\nexec sh " << announce << '\n';
+}
+
+// A script that writes sway's Wayland socket, IPC socket and X display to the
+// file "session" in its runtime folder, whole or not at all. With XWayland it
+// first lets the test's user in.
+void writeAnnounce(const std::string &path, bool xwayland)
+{
+    std::ofstream out(path);
+    if (xwayland)
+        out << "xhost \"+si:localuser:$ORVALEN_TEST_USER\" >/dev/null || exit 1\n";
+    out << "printf '%s\\n' \"$WAYLAND_DISPLAY\" \"$SWAYSOCK\" \"${DISPLAY:-}\" "
+           ">\"$XDG_RUNTIME_DIR/session.new\"\n"
+           "mv \"$XDG_RUNTIME_DIR/session.new\" \"$XDG_RUNTIME_DIR/session\"\n";
+}
+
+// The name of the user the test runs as, for xhost.
+std::string userName()
+{
+    const RunResult result = run({"id", "-un"}, environmentWith({}, {}), milliseconds(5000));
+    std::string name = result.out;
+    name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
+    return name;
+}
+
+// Reads the session file into the compositor; false until sway has written it.
+bool readSession(Compositor &sway)
+{
+    std::ifstream in(sway.runtimeDir + "/session");
+    std::string socket;
+    std::string ipc;
+    std::string display;
+    if (!std::getline(in, socket) || !std::getline(in, ipc) || !std::getline(in, display))
+        return false;
+    sway.socket = socket;
+    sway.ipcSocket = ipc;
+    sway.xDisplay = display;
+    return true;
+}
+
+// The environment for sway's clients that the test starts: its sockets and
+// runtime folder, no X display.
+std::vector<std::string> clientEnvironment(const Compositor &sway)
+{
+    return environmentWith({"XDG_RUNTIME_DIR=" + sway.runtimeDir, "WAYLAND_DISPLAY=" + sway.socket,
+                            "SWAYSOCK=" + sway.ipcSocket},
+                           {"DISPLAY"});
+}
+
+} // namespace
+
+std::string whyNoSway(bool xwayland)
+{
+    const std::array<const char *, 5> programs{"sway", "swaymsg", "grim", "Xwayland", "xhost"};
+    const auto *end = programs.begin() + (xwayland ? 5 : 3);
+    const auto *missing = std::find_if(programs.begin(), end, [](const char *p) { return !isOnPath(p); });
+    if (missing == end)
+        return {};
+    return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
+}
+
+Compositor startSway(double scale, SwayLayout layout, bool xwayland)
+{
+    Compositor sway;
+    sway.home = std::make_unique<ScratchDir>("sway-home");
+    std::string dir = "/tmp/orvalen-sway-XXXXXX"; // mkdtemp makes it 0700
+    if (mkdtemp(dir.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    sway.runtimeDir = dir;
+    const std::string config = dir + "/config";
+    const std::string announce = dir + "/announce.sh";
+    writeConfig(config, announce, scale, layout, xwayland);
+    writeAnnounce(announce, xwayland);
+
+    std::vector<std::string> command{"sway", "-c", config};
+    const bool root = geteuid() == 0;
+    if (root) {
+        // sway refuses to run as root. Its runtime folder and files become
+        // nobody's, and XWayland's socket folder is made as a booted system
+        // has it, so that an XWayland running as nobody does not make it.
+        for (const std::string &path : {dir, config, announce})
+            if (chown(path.c_str(), nobodyId, nobodyId) != 0)
+                throw std::runtime_error("cannot give sway's runtime folder to nobody");
+        if (mkdir("/tmp/.X11-unix", 01777) == 0)
+            chmod("/tmp/.X11-unix", 01777);
+        command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    SpawnOptions options;
+    options.ownGroup = true; // sway starts swaybg, its commands and XWayland
+    sway.process = std::make_unique<Process>(
+        spawn(command,
+              environmentWith(
+                  {"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+                   "WLR_LIBINPUT_NO_DEVICES=1", "ORVALEN_TEST_USER=" + userName()},
+                  {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}),
+              options));
+
+    // Up once the session is written and swaybg has drawn the background: a
+    // window shown before it would have sway's black around it.
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(15000);
+    for (;;) {
+        if (readSession(sway)) {
+            const Image shot = swayScreenshot(sway);
+            if (shot.width > 0 && pixelAt(shot, 0, 0).g == background)
+                return sway;
+        }
+        if (std::chrono::steady_clock::now() >= deadline || !isRunning(sway.process->child))
+            throw std::runtime_error("sway did not start: " + readErr(sway.process->child));
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+}
+
+Image swayScreenshot(const Compositor &sway)
+{
+    const std::string path = sway.runtimeDir + "/shot.png";
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    // At the output's own scale, without the pointer, uncompressed.
+    const RunResult result = run({"grim", "-l", "0", path}, clientEnvironment(sway), milliseconds(15000));
+    if (result.timedOut || !result.ending.exited || result.ending.status != 0 || !fs::exists(path))
+        return {};
+    return readPng(path);
+}
+
+bool swayClose(const Compositor &sway, pid_t pid)
+{
+    const RunResult result = run({"swaymsg", "[pid=" + std::to_string(pid) + "] kill"},
+                                 clientEnvironment(sway), milliseconds(15000));
+    return !result.timedOut && result.ending.exited && result.ending.status == 0;
+}
+
+} // namespace testsupport
