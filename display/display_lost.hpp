@@ -2,9 +2,26 @@
 // user's request.
 #pragma once
 
+// The window system's connection as far as the program can ask it for its
+// state: on GLFW's Wayland builds the wl_display and libwayland's
+// wl_display_get_error; empty elsewhere (X11, Windows, the browser).
+struct DisplayLink {
+    void *display = nullptr;
+    int (*errorOf)(void *display) = nullptr;
+};
+
+// Finds the connection of the window that GLFW has opened.
+DisplayLink linkToDisplay();
+
+// Whether the connection has broken. GLFW's Wayland builds may not notice: when
+// the connection breaks while events are still queued (libwayland reads them
+// with the end of the stream, as the compositor says goodbye), GLFW's next
+// event poll spins for ever trying to dispatch them, so the loop asks first.
+bool isDisplayLost(DisplayLink link);
+
 // Returns whether the display was lost, after writing the line that says so.
 // GLFW's Wayland builds raise every window's close flag when the connection to
 // the compositor breaks, as if the user had closed them, and report nothing
 // else; an X display that goes away ends the program in Xlib instead. Must be
 // asked before glfwTerminate, which closes the connection it asks about.
-bool reportIfDisplayLost();
+bool reportIfDisplayLost(DisplayLink link);

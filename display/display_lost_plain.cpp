@@ -2,4 +2,8 @@
 // so (Windows, the browser), the window closes only when the user closes it.
 #include "display_lost.hpp"
 
-bool reportIfDisplayLost() { return false; }
+DisplayLink linkToDisplay() { return {}; }
+
+bool isDisplayLost(DisplayLink /*link*/) { return false; }
+
+bool reportIfDisplayLost(DisplayLink /*link*/) { return false; }

@@ -31,21 +31,29 @@ void *loadedFunction(const char *library, const char *name)
 
 } // namespace
 
-bool reportIfDisplayLost()
+DisplayLink linkToDisplay()
 {
     // POSIX guarantees that an object pointer from dlsym converts to a function pointer.
     const auto getDisplay =
         reinterpret_cast<GetWaylandDisplay>(loadedFunction("libglfw.so.3", "glfwGetWaylandDisplay"));
     void *display = getDisplay != nullptr ? getDisplay() : nullptr;
     if (display == nullptr)
-        return false;
-    const auto getError =
+        return {};
+    const auto errorOf =
         reinterpret_cast<GetDisplayError>(loadedFunction("libwayland-client.so.0", "wl_display_get_error"));
-    const int error = getError != nullptr ? getError(display) : 0;
-    if (error == 0)
+    if (errorOf == nullptr)
+        return {};
+    return {display, errorOf};
+}
+
+bool isDisplayLost(DisplayLink link) { return link.display != nullptr && link.errorOf(link.display) != 0; }
+
+bool reportIfDisplayLost(DisplayLink link)
+{
+    if (!isDisplayLost(link))
         return false;
-    const std::string reason =
-        std::string("Wayland: the connection to the compositor broke: ") + std::strerror(error);
+    const std::string reason = std::string("Wayland: the connection to the compositor broke: ") +
+                               std::strerror(link.errorOf(link.display));
     reportDisplayLost(reason.c_str());
     return true;
 }

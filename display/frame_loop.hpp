@@ -2,12 +2,14 @@
 // itself, a page in a browser is called back once per frame.
 #pragma once
 
+#include "display_lost.hpp"
 #include "frame.hpp"
 
 struct GLFWwindow;
 
 // Shows frames of the triangle in the window, whose context is current, until
-// its close flag is raised: each frame is drawn, swapped and followed by an
-// event poll. On the desktop it returns then; in the browser it does not
-// return at all, and the program ends with status 0 when the flag is raised.
-void runFrames(GLFWwindow *window, Triangle triangle);
+// its close flag is raised or its display is lost (see DisplayLink): each frame
+// is drawn, swapped and followed by an event poll. On the desktop it returns
+// then; in the browser, whose display cannot be lost, it does not return at
+// all, and the program ends with status 0 when the flag is raised.
+void runFrames(GLFWwindow *window, Triangle triangle, DisplayLink display);

@@ -3,12 +3,16 @@
 
 #include <GLFW/glfw3.h>
 
-void runFrames(GLFWwindow *window, Triangle triangle)
+void runFrames(GLFWwindow *window, Triangle triangle, DisplayLink display)
 {
     // Polls rather than waits, so the loop redraws at the pace of the buffer swap.
     while (glfwWindowShouldClose(window) == GLFW_FALSE) {
         drawFrame(triangle);
         glfwSwapBuffers(window);
+        // The swap reads the connection too (Mesa waits there for the
+        // compositor's frame callback), and may be what finds it broken.
+        if (isDisplayLost(display))
+            return;
         glfwPollEvents();
     }
 }

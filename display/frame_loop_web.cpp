@@ -38,7 +38,7 @@ void oneFrame(void *state)
 
 } // namespace
 
-void runFrames(GLFWwindow *window, Triangle triangle)
+void runFrames(GLFWwindow *window, Triangle triangle, DisplayLink /*display*/)
 {
     // Emscripten unwinds the caller's stack to hand control back to the browser,
     // so the loop's state must not live on it; it is never freed, as the loop

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 using namespace testsupport;
 
@@ -405,15 +406,19 @@ INSTANTIATE_TEST_SUITE_P(
                     DesktopCase{Desktop::swayFloating, false, 2}, DesktopCase{Desktop::swayTiled, false, 2}),
     caseName);
 
-// The compositor dies under the window, as on a crash. The program must end
-// with status 1 and one line that says why, as it does when an X display goes
-// away; never with 0, as if the user had closed the window. On XWayland the
-// line is Xlib's; on Wayland the program's own.
-class CompositorLost : public testing::TestWithParam<DesktopCase> {};
+// The compositor goes away under the window: killed, as on a crash, or ended
+// by SIGTERM, as at the end of a session, when it may send its last events
+// just before it closes the connection. The program must end with status 1
+// and one line that says why, as it does when an X display goes away; never
+// with 0, as if the user had closed the window, and never hang. On XWayland
+// the line is Xlib's; on Wayland the program's own.
+using LostCase = std::tuple<DesktopCase, int>;
+class CompositorLost : public testing::TestWithParam<LostCase> {};
 
 TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
 {
-    const DesktopCase c = GetParam();
+    const DesktopCase c = std::get<0>(GetParam());
+    const int signal = std::get<1>(GetParam());
     if (const std::string why = whyNotRunnable(c); !why.empty())
         GTEST_SKIP() << why;
     const Corners corners = cornersOf(defaultCorners());
@@ -423,9 +428,9 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
     ASSERT_TRUE(expectTriangleOnOutput(compositor, shoot, orvalen.child, corners, 1, false).found);
 
     // The compositor and the XWayland it started, at once.
-    ASSERT_EQ(kill(-compositor.process->child.pid, SIGKILL), 0);
+    ASSERT_EQ(kill(-compositor.process->child.pid, signal), 0);
     const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
-    ASSERT_TRUE(ending.has_value()) << "still running 10 s after its compositor died";
+    ASSERT_TRUE(ending.has_value()) << "still running 10 s after its compositor went away";
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
     EXPECT_EQ(ending->status, 1);
     const std::string err = readErr(orvalen.child);
@@ -436,11 +441,19 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, CompositorLost,
-                         testing::Values(DesktopCase{Desktop::weston, true, 1},
-                                         DesktopCase{Desktop::weston, false, 1},
-                                         DesktopCase{Desktop::swayFloating, true, 1},
-                                         DesktopCase{Desktop::swayFloating, false, 1}),
-                         caseName);
+// SIGTERM on XWayland ends the program in Xlib too, but after XWayland has
+// destroyed the window: Xlib's report of the failed request is several lines.
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, CompositorLost,
+    testing::Values(LostCase{{Desktop::weston, true, 1}, SIGKILL},
+                    LostCase{{Desktop::weston, false, 1}, SIGKILL},
+                    LostCase{{Desktop::weston, true, 1}, SIGTERM},
+                    LostCase{{Desktop::swayFloating, true, 1}, SIGKILL},
+                    LostCase{{Desktop::swayFloating, false, 1}, SIGKILL},
+                    LostCase{{Desktop::swayFloating, true, 1}, SIGTERM}),
+    [](const testing::TestParamInfo<LostCase> &info) {
+        const DesktopCase c = std::get<0>(info.param);
+        return caseName({c, info.index}) + (std::get<1>(info.param) == SIGKILL ? "Killed" : "Ended");
+    });
 
 } // namespace
