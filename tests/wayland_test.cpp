@@ -5,6 +5,7 @@
 // only where the compositor scales buffers and uses their alpha.
 #include "compositor.hpp"
 #include "expectations.hpp"
+#include "kwin.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
@@ -257,33 +258,44 @@ INSTANTIATE_TEST_SUITE_P(OutputScale, XwaylandWindow, testing::Values(1, 2), sca
 
 // One case of the desktop table: a compositor, how it places the window, the
 // build, and the output scale.
-enum class Desktop { weston, swayTiled, swayFloating };
+enum class Desktop { weston, swayTiled, swayFloating, kwin };
 struct DesktopCase {
     Desktop desktop;
     bool native; // GLFW's Wayland build, or the X11 build through XWayland
     double scale;
 };
 
+// The desktop's name, as GoogleTest prints a case ("sway tiled"), or as a
+// case's name has it ("SwayTiled").
+std::string desktopName(Desktop desktop, bool asIdentifier)
+{
+    switch (desktop) {
+    case Desktop::weston:
+        return asIdentifier ? "Weston" : "weston";
+    case Desktop::swayTiled:
+        return asIdentifier ? "SwayTiled" : "sway tiled";
+    case Desktop::swayFloating:
+        return asIdentifier ? "SwayFloating" : "sway floating";
+    case Desktop::kwin:
+        return "KWin";
+    }
+    return {};
+}
+
 // Prints a case as GoogleTest reports it, as in "sway tiled, Wayland, scale 1.5".
 void PrintTo(DesktopCase c, std::ostream *out)
 {
-    *out << (c.desktop == Desktop::weston      ? "weston"
-             : c.desktop == Desktop::swayTiled ? "sway tiled"
-                                               : "sway floating")
-         << (c.native ? ", Wayland" : ", XWayland") << ", scale " << c.scale;
+    *out << desktopName(c.desktop, false) << (c.native ? ", Wayland" : ", XWayland") << ", scale " << c.scale;
 }
 
 // Names a case, as in SwayTiledWaylandScale1_5.
 std::string caseName(const testing::TestParamInfo<DesktopCase> &info)
 {
     const DesktopCase c = info.param;
-    const char *desktop = c.desktop == Desktop::weston      ? "Weston"
-                          : c.desktop == Desktop::swayTiled ? "SwayTiled"
-                                                            : "SwayFloating";
     std::string scale = std::to_string(static_cast<int>(c.scale));
     if (c.scale != std::floor(c.scale))
         scale += "_" + std::to_string(static_cast<int>(std::lround((c.scale - std::floor(c.scale)) * 10)));
-    return std::string(desktop) + (c.native ? "Wayland" : "Xwayland") + "Scale" + scale;
+    return desktopName(c.desktop, true) + (c.native ? "Wayland" : "Xwayland") + "Scale" + scale;
 }
 
 // Why the case cannot run here, or nothing when it can.
@@ -291,7 +303,8 @@ std::string whyNotRunnable(DesktopCase c)
 {
     if (c.desktop == Desktop::weston)
         return c.native ? whyNotRunnable() : whyNoXwayland();
-    if (std::string why = whyNoSway(!c.native); !why.empty())
+    if (std::string why = c.desktop == Desktop::kwin ? whyNoKwin(!c.native) : whyNoSway(!c.native);
+        !why.empty())
         return why;
     return c.native ? whyNotRunnable() : std::string();
 }
@@ -301,8 +314,32 @@ Compositor startDesktop(DesktopCase c)
 {
     if (c.desktop == Desktop::weston)
         return startCompositor(static_cast<int>(c.scale), !c.native);
+    if (c.desktop == Desktop::kwin)
+        return startKwin(c.scale, !c.native);
     return startSway(c.scale, c.desktop == Desktop::swayTiled ? SwayLayout::tiled : SwayLayout::floating,
                      !c.native);
+}
+
+// How the desktop's screenshots are taken.
+Shooter shooterOf(Desktop desktop)
+{
+    switch (desktop) {
+    case Desktop::weston:
+        return screenshot;
+    case Desktop::kwin:
+        return kwinScreenshot;
+    case Desktop::swayTiled:
+    case Desktop::swayFloating:
+        break;
+    }
+    return swayScreenshot;
+}
+
+// Closes the process's window as the desktop's own close command does; whether
+// the desktop took the command.
+bool closeThroughDesktop(const Compositor &compositor, Desktop desktop, pid_t pid)
+{
+    return desktop == Desktop::kwin ? kwinClose(compositor, pid) : swayClose(compositor, pid);
 }
 
 // orvalen on the case's compositor, in the case's build.
@@ -352,25 +389,26 @@ void waitUntilTiled(const Compositor &sway, const Child &orvalen, Corners corner
     }
 }
 
-// The usual wlroots desktop. Tiled, sway gives the window the whole output:
-// the picture keeps its 480 by 320 screen units at the lower left, on black.
-// Floating, the window is 480 by 320 screen units on sway's grey. Either way
-// it closes with status 0 when sway's kill command asks it to.
-class SwayWindow : public testing::TestWithParam<DesktopCase> {};
+// The desktops people use: sway, the usual wlroots desktop, and KDE's KWin.
+// Tiled, sway gives the window the whole output: the picture keeps its 480 by
+// 320 screen units at the lower left, on black. Floating, and on KWin, the
+// window is 480 by 320 screen units on the desktop's grey. Either way it
+// closes with status 0 when the desktop's close command asks it to.
+class DesktopWindow : public testing::TestWithParam<DesktopCase> {};
 
-TEST_P(SwayWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
+TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
 {
     const DesktopCase c = GetParam();
     if (const std::string why = whyNotRunnable(c); !why.empty())
         GTEST_SKIP() << why;
     const Corners corners = cornersOf(defaultCorners());
-    const Compositor sway = startDesktop(c);
-    Process orvalen(startOrvalenOn(sway, c));
+    const Compositor desktop = startDesktop(c);
+    Process orvalen(startOrvalenOn(desktop, c));
     if (c.desktop == Desktop::swayTiled)
-        waitUntilTiled(sway, orvalen.child, corners, c.scale);
+        waitUntilTiled(desktop, orvalen.child, corners, c.scale);
 
-    const OnOutput found =
-        expectTriangleOnOutput(sway, swayScreenshot, orvalen.child, corners, c.scale, isResampled(c));
+    const OnOutput found = expectTriangleOnOutput(desktop, shooterOf(c.desktop), orvalen.child, corners,
+                                                  c.scale, isResampled(c));
     ASSERT_TRUE(found.found);
     EXPECT_EQ(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"), c.native);
     const Box content = found.content;
@@ -392,18 +430,21 @@ TEST_P(SwayWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
         EXPECT_EQ(readErr(orvalen.child), "");
     }
 
-    ASSERT_TRUE(swayClose(sway, orvalen.child.pid));
+    ASSERT_TRUE(closeThroughDesktop(desktop, c.desktop, orvalen.child.pid));
     expectCleanExit(orvalen.child, milliseconds(10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Desktops, SwayWindow,
+    Desktops, DesktopWindow,
     testing::Values(DesktopCase{Desktop::swayTiled, true, 1}, DesktopCase{Desktop::swayTiled, false, 1},
                     DesktopCase{Desktop::swayFloating, true, 1}, DesktopCase{Desktop::swayFloating, false, 1},
                     DesktopCase{Desktop::swayFloating, true, 1.5},
                     DesktopCase{Desktop::swayFloating, false, 1.5},
                     DesktopCase{Desktop::swayTiled, true, 1.5}, DesktopCase{Desktop::swayFloating, true, 2},
-                    DesktopCase{Desktop::swayFloating, false, 2}, DesktopCase{Desktop::swayTiled, false, 2}),
+                    DesktopCase{Desktop::swayFloating, false, 2}, DesktopCase{Desktop::swayTiled, false, 2},
+                    DesktopCase{Desktop::kwin, true, 1}, DesktopCase{Desktop::kwin, false, 1},
+                    DesktopCase{Desktop::kwin, true, 1.5}, DesktopCase{Desktop::kwin, false, 1.5},
+                    DesktopCase{Desktop::kwin, true, 2}, DesktopCase{Desktop::kwin, false, 2}),
     caseName);
 
 // The compositor goes away under the window: killed, as on a crash, or ended
@@ -424,8 +465,8 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
     const Corners corners = cornersOf(defaultCorners());
     const Compositor compositor = startDesktop(c);
     Process orvalen(startOrvalenOn(compositor, c));
-    const Shooter shoot = c.desktop == Desktop::weston ? screenshot : swayScreenshot;
-    ASSERT_TRUE(expectTriangleOnOutput(compositor, shoot, orvalen.child, corners, 1, false).found);
+    ASSERT_TRUE(
+        expectTriangleOnOutput(compositor, shooterOf(c.desktop), orvalen.child, corners, 1, false).found);
 
     // The compositor and the XWayland it started, at once.
     ASSERT_EQ(kill(-compositor.process->child.pid, signal), 0);
@@ -445,12 +486,12 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
 // destroyed the window: Xlib's report of the failed request is several lines.
 INSTANTIATE_TEST_SUITE_P(
     Desktops, CompositorLost,
-    testing::Values(LostCase{{Desktop::weston, true, 1}, SIGKILL},
-                    LostCase{{Desktop::weston, false, 1}, SIGKILL},
-                    LostCase{{Desktop::weston, true, 1}, SIGTERM},
-                    LostCase{{Desktop::swayFloating, true, 1}, SIGKILL},
-                    LostCase{{Desktop::swayFloating, false, 1}, SIGKILL},
-                    LostCase{{Desktop::swayFloating, true, 1}, SIGTERM}),
+    testing::Values(
+        LostCase{{Desktop::weston, true, 1}, SIGKILL}, LostCase{{Desktop::weston, false, 1}, SIGKILL},
+        LostCase{{Desktop::weston, true, 1}, SIGTERM}, LostCase{{Desktop::swayFloating, true, 1}, SIGKILL},
+        LostCase{{Desktop::swayFloating, false, 1}, SIGKILL},
+        LostCase{{Desktop::swayFloating, true, 1}, SIGTERM}, LostCase{{Desktop::kwin, true, 1}, SIGKILL},
+        LostCase{{Desktop::kwin, false, 1}, SIGKILL}, LostCase{{Desktop::kwin, true, 1}, SIGTERM}),
     [](const testing::TestParamInfo<LostCase> &info) {
         const DesktopCase c = std::get<0>(info.param);
         return caseName({c, info.index}) + (std::get<1>(info.param) == SIGKILL ? "Killed" : "Ended");

@@ -142,8 +142,11 @@ std::vector<std::string> waylandEnvironment(const Compositor &compositor, const 
 
 std::vector<std::string> xwaylandEnvironment(const Compositor &compositor)
 {
-    return environmentOn(compositor, {"DISPLAY=" + compositor.xDisplay, "XDG_SESSION_TYPE=x11",
-                                      "LIBGL_ALWAYS_SOFTWARE=1", asanOptionsWithoutLeakCheck()});
+    std::vector<std::string> set{"DISPLAY=" + compositor.xDisplay, "XDG_SESSION_TYPE=x11",
+                                 "LIBGL_ALWAYS_SOFTWARE=1", asanOptionsWithoutLeakCheck()};
+    if (!compositor.xAuthority.empty())
+        set.push_back("XAUTHORITY=" + compositor.xAuthority);
+    return environmentOn(compositor, set);
 }
 
 Image screenshot(const Compositor &compositor)

@@ -13,7 +13,7 @@
 
 namespace testsupport {
 
-// A running compositor, weston or sway (sway.hpp); the runtime folder and its
+// A running compositor, weston, sway (sway.hpp) or KWin (kwin.hpp); the runtime folder and its
 // socket go when it is dropped, and then the X server it is shown in, if any.
 struct Compositor {
     std::unique_ptr<XServer> host;    // the X server that weston's output is a window of
@@ -22,6 +22,7 @@ struct Compositor {
     std::string socket;               // the WAYLAND_DISPLAY name within it
     std::string xDisplay;             // XWayland's DISPLAY (":N"), when started with it
     std::string ipcSocket;            // sway's command socket (SWAYSOCK)
+    std::string xAuthority;           // the cookie file its XWayland asks for, if any
     std::unique_ptr<Process> process;
     Compositor() = default;
     Compositor(const Compositor &) = delete;

@@ -138,6 +138,8 @@ Size windowSize(XLink *link, WindowId window)
     return {attributes.width, attributes.height};
 }
 
+WindowId rootWindow(XLink *link) { return DefaultRootWindow(link->display); }
+
 Image capture(XLink *link, WindowId window)
 {
     Display *display = link->display;

@@ -49,6 +49,9 @@ Size windowSize(XLink *link, WindowId window);
 // Reads the window's pixels back from the server; empty when it has gone.
 Image capture(XLink *link, WindowId window);
 
+// The screen's root window, whose capture is the whole screen.
+WindowId rootWindow(XLink *link);
+
 // Captures the window until check accepts the image or timeout passes, and
 // returns the last image taken.
 Image captureUntil(XLink *link, WindowId window, milliseconds timeout,

@@ -1,0 +1,190 @@
+// Runs kwin_wayland on its X11 windowed backend in a private Xvfb, which its
+// one output fills, with a private session bus, runtime folder and home. KWin
+// starts the script that announces its environment once it (and its
+// XWayland) is up, as it starts a session's programs.
+#include "kwin.hpp"
+
+#include "window_probe.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+// The background colour that swaybg paints.
+constexpr int background = 0x80;
+
+// The full path of a program on PATH; empty when there is none.
+std::string pathOf(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+// A script that paints the background and writes KWin's Wayland socket, X
+// display and XWayland cookie file to the file "session" in its runtime
+// folder, whole or not at all.
+void writeAnnounce(const std::string &path)
+{
+    std::ofstream out(path);
+    out << "#!/bin/sh\n"
+           "swaybg -c '#808080' >/dev/null 2>&1 &\n"
+           "printf '%s\\n' \"$WAYLAND_DISPLAY\" \"${DISPLAY:-}\" \"${XAUTHORITY:-}\" "
+           ">\"$XDG_RUNTIME_DIR/session.new\"\n"
+           "mv \"$XDG_RUNTIME_DIR/session.new\" \"$XDG_RUNTIME_DIR/session\"\n";
+    out.close();
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// Reads the session file into the compositor; false until KWin's script has
+// written it.
+bool readSession(Compositor &kwin)
+{
+    std::ifstream in(kwin.runtimeDir + "/session");
+    std::string socket;
+    std::string display;
+    std::string cookies;
+    if (!std::getline(in, socket) || !std::getline(in, display) || !std::getline(in, cookies))
+        return false;
+    kwin.socket = socket;
+    kwin.xDisplay = display;
+    kwin.xAuthority = cookies;
+    return true;
+}
+
+// The address of KWin's session bus.
+std::string busAddress(const Compositor &kwin) { return "unix:path=" + kwin.runtimeDir + "/bus"; }
+
+// Runs dbus-send on KWin's session bus with the arguments; whether it worked.
+bool sendToKwin(const Compositor &kwin, std::vector<std::string> arguments)
+{
+    std::vector<std::string> command{"dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const RunResult result = run(
+        command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + busAddress(kwin)}, {}), milliseconds(15000));
+    return !result.timedOut && result.ending.exited && result.ending.status == 0;
+}
+
+} // namespace
+
+std::string whyNoKwin(bool xwayland)
+{
+    const std::array<const char *, 6> programs{"kwin_wayland", "dbus-daemon", "dbus-send",
+                                               "swaybg",       "Xvfb",        "Xwayland"};
+    const auto *end = programs.begin() + (xwayland ? 6 : 5);
+    const auto *missing = std::find_if(programs.begin(), end, [](const char *p) { return !isOnPath(p); });
+    if (missing == end)
+        return {};
+    return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
+}
+
+Compositor startKwin(double scale, bool xwayland)
+{
+    Compositor kwin;
+    const int width = static_cast<int>(std::lround(kwinOutputWidth * scale));
+    const int height = static_cast<int>(std::lround(kwinOutputHeight * scale));
+    // Without a window manager, KWin's window fills the X screen from its corner.
+    kwin.host = std::make_unique<XServer>(startXServer(width, height));
+    kwin.home = std::make_unique<ScratchDir>("kwin-home");
+    std::string dir = "/tmp/orvalen-kwin-XXXXXX"; // mkdtemp makes it 0700
+    if (mkdtemp(dir.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    kwin.runtimeDir = dir;
+    const std::string announce = dir + "/announce.sh";
+    writeAnnounce(announce);
+    // Debian gives kwin_wayland a file capability (to raise its own limits),
+    // which containers may refuse to exec; a plain copy has none.
+    const std::string program = dir + "/kwin_wayland";
+    fs::copy_file(pathOf("kwin_wayland"), program);
+
+    // The session bus first, KWin once the bus listens.
+    std::vector<std::string> command{
+        "sh",
+        "-c",
+        "dbus-daemon --session --nofork --address=\"$DBUS_SESSION_BUS_ADDRESS\" &\n"
+        "while [ ! -S \"$XDG_RUNTIME_DIR/bus\" ]; do sleep 0.05; done\n"
+        "exec \"$@\"",
+        "sh",
+        program,
+        "--x11-display",
+        kwin.host->display,
+        "--socket",
+        "orvalen-kwin",
+        "--width",
+        std::to_string(kwinOutputWidth),
+        "--height",
+        std::to_string(kwinOutputHeight),
+        "--scale",
+        [scale] {
+            std::ostringstream text;
+            text << scale;
+            return text.str();
+        }(),
+        "--no-lockscreen",
+        "--no-global-shortcuts"};
+    if (xwayland)
+        command.emplace_back("--xwayland");
+    command.push_back(announce);
+    std::vector<std::string> set = privateHome(*kwin.home);
+    set.insert(set.end(), {"XDG_RUNTIME_DIR=" + dir, "DISPLAY=" + kwin.host->display,
+                           "DBUS_SESSION_BUS_ADDRESS=" + busAddress(kwin), "LIBGL_ALWAYS_SOFTWARE=1",
+                           asanOptionsWithoutLeakCheck()});
+    SpawnOptions options;
+    options.ownGroup = true; // the bus, XWayland and swaybg go with KWin
+    kwin.process = std::make_unique<Process>(
+        spawn(command, environmentWith(set, {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}), options));
+
+    // Up once the session is written and the background is on the output.
+    const XConnection x = connectTo(kwin.host->display);
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(30000);
+    for (;;) {
+        if (readSession(kwin)) {
+            const Image shot = capture(x.get(), rootWindow(x.get()));
+            if (shot.width > 0 && pixelAt(shot, 0, 0).g == background)
+                return kwin;
+        }
+        if (std::chrono::steady_clock::now() >= deadline || !isRunning(kwin.process->child))
+            throw std::runtime_error("KWin did not start: " + readErr(kwin.process->child));
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+}
+
+Image kwinScreenshot(const Compositor &kwin)
+{
+    const XConnection x = connectTo(kwin.host->display);
+    return capture(x.get(), rootWindow(x.get()));
+}
+
+bool kwinClose(const Compositor &kwin, pid_t pid)
+{
+    // KWin 6 lists windows with windowList, KWin 5 with clientList.
+    const std::string pidText = std::to_string(pid);
+    const std::string script = kwin.runtimeDir + "/close-" + pidText + ".js";
+    std::ofstream(script) << "const windows = workspace.windowList ? workspace.windowList() : "
+                             "workspace.clientList();\n"
+                             "for (const w of windows) { if (w.pid === "
+                          << pidText << ") w.closeWindow(); }\n";
+    return sendToKwin(kwin, {"/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script,
+                             "string:orvalen-close-" + pidText}) &&
+           sendToKwin(kwin, {"/Scripting", "org.kde.kwin.Scripting.start"});
+}
+
+} // namespace testsupport

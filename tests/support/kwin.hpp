@@ -1,0 +1,34 @@
+// A private KWin for one test, KDE Plasma's compositor: its windowed backend,
+// whose output is a window on a private Xvfb, on a session bus of its own.
+// Screenshots are the Xvfb's pixels; windows close through KWin's scripting,
+// as its close shortcut would.
+#pragma once
+
+#include "compositor.hpp"
+
+#include <string>
+#include <sys/types.h>
+
+namespace testsupport {
+
+// Whether KWin, D-Bus, swaybg and Xvfb are installed (and Xwayland, for
+// XWayland); the reason when not.
+std::string whyNoKwin(bool xwayland);
+
+// The output's size in screen units; in pixels it is that times the scale.
+constexpr int kwinOutputWidth = 800;
+constexpr int kwinOutputHeight = 600;
+
+// Starts KWin at the given output scale (fractional ones too), with its
+// XWayland when asked, and a grey background drawn by swaybg, since KWin alone
+// shows black; waits until that background is on the output.
+Compositor startKwin(double scale, bool xwayland);
+
+// Takes a screenshot of KWin's output, in output pixels; empty when none came.
+Image kwinScreenshot(const Compositor &kwin);
+
+// Asks KWin to close the windows of the process, through a script; whether
+// KWin took it.
+bool kwinClose(const Compositor &kwin, pid_t pid);
+
+} // namespace testsupport
