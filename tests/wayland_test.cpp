@@ -306,6 +306,9 @@ std::string whyNotRunnable(DesktopCase c)
     if (std::string why = c.desktop == Desktop::kwin ? whyNoKwin(!c.native) : whyNoSway(!c.native);
         !why.empty())
         return why;
+    if (c.desktop != Desktop::kwin)
+        if (std::string why = whyNotAtScale(c.scale); !why.empty())
+            return why;
     return c.native ? whyNotRunnable() : std::string();
 }
 
@@ -371,6 +374,14 @@ void expectBackground(const Image &shot, int x, int y)
         << "at " << x << "," << y << ": " << int(p.r) << "," << int(p.g) << "," << int(p.b);
 }
 
+// Expects the pixel to be something other than the window's black.
+void expectNotBlack(const Image &shot, int x, int y)
+{
+    const Rgba p = pixelAt(shot, x, y);
+    EXPECT_GT(std::max({p.r, p.g, p.b}), tolerance)
+        << "black at " << x << "," << y << ": the window is larger than its content";
+}
+
 // Waits until the triangle is where a tiled window puts it, at the lower left
 // of the output: the window first shows at the size it asked for, until sway's
 // tiling reaches it.
@@ -403,6 +414,9 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
         GTEST_SKIP() << why;
     const Corners corners = cornersOf(defaultCorners());
     const Compositor desktop = startDesktop(c);
+    if (c.desktop == Desktop::kwin && kwinOutputScale(desktop) != c.scale)
+        GTEST_SKIP() << "KWin's output came up at scale " << kwinOutputScale(desktop)
+                     << ": KWin 6's windowed backend sizes its window by --scale but leaves the output at 1";
     Process orvalen(startOrvalenOn(desktop, c));
     if (c.desktop == Desktop::swayTiled)
         waitUntilTiled(desktop, orvalen.child, corners, c.scale);
@@ -420,11 +434,17 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
         const int right = content.x + content.width + 1;
         expectBlack(shot, {right, content.y, shot.width - right, shot.height - content.y},
                     "the tile beside it");
-    } else {
+    } else if (c.desktop == Desktop::swayFloating) {
         expectBackground(shot, content.x - 2, content.y + (content.height / 2));
         expectBackground(shot, content.x + content.width + 1, content.y + (content.height / 2));
         expectBackground(shot, content.x + (content.width / 2), content.y - 2);
         expectBackground(shot, content.x + (content.width / 2), content.y + content.height + 1);
+    } else {
+        // KWin: its grey, or the frame or shadow that a decoration draws, ends
+        // the black at the content's sides and foot (a title bar is on top).
+        expectNotBlack(shot, content.x - 2, content.y + (content.height / 2));
+        expectNotBlack(shot, content.x + content.width + 1, content.y + (content.height / 2));
+        expectNotBlack(shot, content.x + (content.width / 2), content.y + content.height + 1);
     }
     if (c.native) {
         EXPECT_EQ(readErr(orvalen.child), "");

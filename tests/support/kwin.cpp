@@ -73,13 +73,16 @@ bool readSession(Compositor &kwin)
 // The address of KWin's session bus.
 std::string busAddress(const Compositor &kwin) { return "unix:path=" + kwin.runtimeDir + "/bus"; }
 
-// Runs dbus-send on KWin's session bus with the arguments; whether it worked.
-bool sendToKwin(const Compositor &kwin, std::vector<std::string> arguments)
+// Runs dbus-send on KWin's session bus with the arguments; whether it worked,
+// and the reply.
+bool sendToKwin(const Compositor &kwin, std::vector<std::string> arguments, std::string *reply = nullptr)
 {
     std::vector<std::string> command{"dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const RunResult result = run(
         command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + busAddress(kwin)}, {}), milliseconds(15000));
+    if (reply != nullptr)
+        *reply = result.out;
     return !result.timedOut && result.ending.exited && result.ending.status == 0;
 }
 
@@ -165,6 +168,17 @@ Compositor startKwin(double scale, bool xwayland)
             throw std::runtime_error("KWin did not start: " + readErr(kwin.process->child));
         std::this_thread::sleep_for(milliseconds(50));
     }
+}
+
+double kwinOutputScale(const Compositor &kwin)
+{
+    std::string reply;
+    if (!sendToKwin(kwin, {"/KWin", "org.kde.KWin.supportInformation"}, &reply))
+        return 0;
+    // Each output's section has a line "Scale: 1.5".
+    const std::string label = "\nScale: ";
+    const std::size_t at = reply.find(label);
+    return at == std::string::npos ? 0 : std::strtod(reply.c_str() + at + label.size(), nullptr);
 }
 
 Image kwinScreenshot(const Compositor &kwin)

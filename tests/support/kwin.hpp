@@ -24,6 +24,11 @@ constexpr int kwinOutputHeight = 600;
 // shows black; waits until that background is on the output.
 Compositor startKwin(double scale, bool xwayland);
 
+// The scale that KWin gave its output, from its support information; 0 when
+// it did not say. KWin 6's windowed backend takes --scale for the size of its
+// window only and leaves the output at scale 1.
+double kwinOutputScale(const Compositor &kwin);
+
 // Takes a screenshot of KWin's output, in output pixels; empty when none came.
 Image kwinScreenshot(const Compositor &kwin);
 

@@ -105,6 +105,26 @@ std::string whyNoSway(bool xwayland)
     return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
 }
 
+std::string whyNotAtScale(double scale)
+{
+    if (scale == std::floor(scale))
+        return {};
+    // "sway version 1.10.1"
+    const RunResult result = run({"sway", "--version"}, environmentWith({}, {}), milliseconds(5000));
+    const std::size_t at = result.out.find("version ");
+    if (at == std::string::npos)
+        return {};
+    char *end = nullptr;
+    const long major = std::strtol(result.out.c_str() + at + 8, &end, 10);
+    const long minor = *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
+    if (major == 1 && minor < 10)
+        return {};
+    std::string version = result.out.substr(at + 8);
+    version.erase(std::remove(version.begin(), version.end(), '\n'), version.end());
+    return "sway " + version +
+           " draws fractional scales wrong with its pixman renderer, the only one without a GPU";
+}
+
 Compositor startSway(double scale, SwayLayout layout, bool xwayland)
 {
     Compositor sway;
