@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -258,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(OutputScale, XwaylandWindow, testing::Values(1, 2), sca
 
 // One case of the desktop table: a compositor, how it places the window, the
 // build, and the output scale.
-enum class Desktop { weston, swayTiled, swayFloating, kwin };
+enum class Desktop : std::uint8_t { weston, swayTiled, swayFloating, kwin };
 struct DesktopCase {
     Desktop desktop;
     bool native; // GLFW's Wayland build, or the X11 build through XWayland

@@ -119,30 +119,28 @@ Compositor startKwin(double scale, bool xwayland)
     fs::copy_file(pathOf("kwin_wayland"), program);
 
     // The session bus first, KWin once the bus listens.
-    std::vector<std::string> command{
-        "sh",
-        "-c",
-        "dbus-daemon --session --nofork --address=\"$DBUS_SESSION_BUS_ADDRESS\" &\n"
-        "while [ ! -S \"$XDG_RUNTIME_DIR/bus\" ]; do sleep 0.05; done\n"
-        "exec \"$@\"",
-        "sh",
-        program,
-        "--x11-display",
-        kwin.host->display,
-        "--socket",
-        "orvalen-kwin",
-        "--width",
-        std::to_string(kwinOutputWidth),
-        "--height",
-        std::to_string(kwinOutputHeight),
-        "--scale",
-        [scale] {
-            std::ostringstream text;
-            text << scale;
-            return text.str();
-        }(),
-        "--no-lockscreen",
-        "--no-global-shortcuts"};
+    const std::string launch = "dbus-daemon --session --nofork --address=\"$DBUS_SESSION_BUS_ADDRESS\" &\n"
+                               "while [ ! -S \"$XDG_RUNTIME_DIR/bus\" ]; do sleep 0.05; done\n"
+                               "exec \"$@\"";
+    std::ostringstream scaleText;
+    scaleText << scale;
+    std::vector<std::string> command{"sh",
+                                     "-c",
+                                     launch,
+                                     "sh",
+                                     program,
+                                     "--x11-display",
+                                     kwin.host->display,
+                                     "--socket",
+                                     "orvalen-kwin",
+                                     "--width",
+                                     std::to_string(kwinOutputWidth),
+                                     "--height",
+                                     std::to_string(kwinOutputHeight),
+                                     "--scale",
+                                     scaleText.str(),
+                                     "--no-lockscreen",
+                                     "--no-global-shortcuts"};
     if (xwayland)
         command.emplace_back("--xwayland");
     command.push_back(announce);

@@ -5,6 +5,7 @@
 
 #include "compositor.hpp"
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 
@@ -12,7 +13,7 @@ namespace testsupport {
 
 // How sway places a new window: in a tile that fills the output, as it does by
 // default, or floating at the size the window asks for, in the middle.
-enum class SwayLayout { tiled, floating };
+enum class SwayLayout : std::uint8_t { tiled, floating };
 
 // Whether sway, swaymsg and grim are installed (and xhost, for XWayland); the
 // reason when not.
