@@ -3,6 +3,7 @@
 // a headless sway, tiled and floating, at 1, 1.5 and 2. The picture must keep
 // its size in screen units and its background must be opaque: both go wrong
 // only where the compositor scales buffers and uses their alpha.
+#include "cage.hpp"
 #include "compositor.hpp"
 #include "expectations.hpp"
 #include "kwin.hpp"
@@ -336,7 +337,7 @@ Shooter shooterOf(Desktop desktop)
     case Desktop::swayFloating:
         break;
     }
-    return swayScreenshot;
+    return grimScreenshot;
 }
 
 // Closes the process's window as the desktop's own close command does; whether
@@ -392,13 +393,29 @@ void waitUntilTiled(const Compositor &sway, const Child &orvalen, Corners corner
     const int contentHeight = static_cast<int>(std::lround(320 * scale));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && isRunning(orvalen)) {
-        const Image shot = swayScreenshot(sway);
+        const Image shot = grimScreenshot(sway);
         const std::optional<Box> box = colouredBox(shot);
         if (box && std::abs(box->x - expected.x) <= 2 &&
             std::abs(box->y - (shot.height - contentHeight + expected.y)) <= 2)
             return;
         std::this_thread::sleep_for(milliseconds(100));
     }
+}
+
+// Expects the window to fill the output, black, with the picture at its
+// lower left: a tiled or full-screen window. Up to footGap pixels of the
+// output's foot may lie below the window.
+void expectPictureAtLowerLeftOnBlack(const OnOutput &found, int footGap = 0)
+{
+    const Box content = found.content;
+    const Image &shot = found.shot;
+    EXPECT_NEAR(content.x, 0, 1);
+    EXPECT_LE(content.y + content.height, shot.height + 1);
+    EXPECT_GE(content.y + content.height, shot.height - footGap - 1);
+    expectBlack(shot, {0, 0, shot.width, content.y - 1}, "the window above the picture");
+    const int right = content.x + content.width + 1;
+    expectBlack(shot, {right, content.y, shot.width - right, shot.height - content.y},
+                "the window beside it");
 }
 
 // The desktops people use: sway, the usual wlroots desktop, and KDE's KWin.
@@ -429,12 +446,7 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
     const Box content = found.content;
     const Image &shot = found.shot;
     if (c.desktop == Desktop::swayTiled) {
-        EXPECT_NEAR(content.x, 0, 1);
-        EXPECT_NEAR(content.y + content.height, shot.height, 1);
-        expectBlack(shot, {0, 0, shot.width, content.y - 1}, "the tile above the picture");
-        const int right = content.x + content.width + 1;
-        expectBlack(shot, {right, content.y, shot.width - right, shot.height - content.y},
-                    "the tile beside it");
+        expectPictureAtLowerLeftOnBlack(found);
     } else if (c.desktop == Desktop::swayFloating) {
         expectBackground(shot, content.x - 2, content.y + (content.height / 2));
         expectBackground(shot, content.x + content.width + 1, content.y + (content.height / 2));
@@ -467,6 +479,47 @@ INSTANTIATE_TEST_SUITE_P(
                     DesktopCase{Desktop::kwin, true, 1.5}, DesktopCase{Desktop::kwin, false, 1.5},
                     DesktopCase{Desktop::kwin, true, 2}, DesktopCase{Desktop::kwin, false, 2}),
     caseName);
+
+// The kiosk: cage runs the program as its one application, full-screen, at
+// scale 1 (cage offers no other). The picture keeps its 480 by 320 screen
+// units at the lower left of the black screen. A kiosk has no close; when
+// cage itself ends, the program ends with status 1 and one line.
+class KioskWindow : public testing::TestWithParam<bool> {};
+
+TEST_P(KioskWindow, FillsTheScreenWithThePictureAtItsLowerLeftAndEndsWhenCageEnds)
+{
+    const bool native = GetParam();
+    if (const std::string why = whyNoCage(!native); !why.empty())
+        GTEST_SKIP() << why;
+    if (const std::string why = native ? whyNotRunnable() : std::string(); !why.empty())
+        GTEST_SKIP() << why;
+    const Corners corners = cornersOf(defaultCorners());
+    const Compositor cage = startCage(orvalenCommand(defaultCorners()), native, glfwWaylandDir);
+    const Child &running = cage.process->child; // cage ends with its application
+    const OnOutput found = expectTriangleOnOutput(cage, grimScreenshot, running, corners, 1, false);
+    ASSERT_TRUE(found.found);
+    // cage 0.2.0 (Debian 13) shows either build's window 25 pixels short of
+    // the screen's foot; 0.1.4 fills the screen.
+    expectPictureAtLowerLeftOnBlack(found, 25);
+
+    // cage alone, not its application: the program must find its display gone.
+    ASSERT_EQ(kill(cage.process->child.pid, SIGTERM), 0);
+    std::optional<KioskEnding> ending;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(ending = kioskEnding(cage)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(ending.has_value()) << "still running 10 s after cage ended";
+    EXPECT_EQ(ending->status, 1);
+    EXPECT_EQ(std::count(ending->err.begin(), ending->err.end(), '\n'), 1) << ending->err;
+    if (native) {
+        EXPECT_EQ(ending->err.rfind("orvalen: lost the display: Wayland: ", 0), 0U) << ending->err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, KioskWindow, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return info.param ? "Wayland" : "Xwayland";
+                         });
 
 // The compositor goes away under the window: killed, as on a crash, or ended
 // by SIGTERM, as at the end of a session, when it may send its last events

@@ -5,8 +5,8 @@
 #include "sway.hpp"
 
 #include "png.hpp"
+#include "unprivileged.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,9 +22,6 @@ namespace fs = std::filesystem;
 namespace testsupport {
 
 namespace {
-
-// nobody, whom a root test runs sway as.
-constexpr uid_t nobodyId = 65534;
 
 // The background colour of the output, which neither the triangle nor black
 // can be mistaken for.
@@ -84,12 +81,12 @@ bool readSession(Compositor &sway)
     return true;
 }
 
-// The environment for sway's clients that the test starts: its sockets and
-// runtime folder, no X display.
-std::vector<std::string> clientEnvironment(const Compositor &sway)
+// The environment for the compositor's clients that the test starts: its
+// sockets and runtime folder, no X display.
+std::vector<std::string> clientEnvironment(const Compositor &compositor)
 {
-    return environmentWith({"XDG_RUNTIME_DIR=" + sway.runtimeDir, "WAYLAND_DISPLAY=" + sway.socket,
-                            "SWAYSOCK=" + sway.ipcSocket},
+    return environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir,
+                            "WAYLAND_DISPLAY=" + compositor.socket, "SWAYSOCK=" + compositor.ipcSocket},
                            {"DISPLAY"});
 }
 
@@ -138,19 +135,8 @@ Compositor startSway(double scale, SwayLayout layout, bool xwayland)
     writeConfig(config, announce, scale, layout, xwayland);
     writeAnnounce(announce, xwayland);
 
-    std::vector<std::string> command{"sway", "-c", config};
-    const bool root = geteuid() == 0;
-    if (root) {
-        // sway refuses to run as root. Its runtime folder and files become
-        // nobody's, and XWayland's socket folder is made as a booted system
-        // has it, so that an XWayland running as nobody does not make it.
-        for (const std::string &path : {dir, config, announce})
-            if (chown(path.c_str(), nobodyId, nobodyId) != 0)
-                throw std::runtime_error("cannot give sway's runtime folder to nobody");
-        if (mkdir("/tmp/.X11-unix", 01777) == 0)
-            chmod("/tmp/.X11-unix", 01777);
-        command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    }
+    // sway refuses to run as root.
+    const std::vector<std::string> command = unprivileged({"sway", "-c", config}, {dir, config, announce});
     SpawnOptions options;
     options.ownGroup = true; // sway starts swaybg, its commands and XWayland
     sway.process = std::make_unique<Process>(
@@ -166,7 +152,7 @@ Compositor startSway(double scale, SwayLayout layout, bool xwayland)
     const auto deadline = std::chrono::steady_clock::now() + milliseconds(15000);
     for (;;) {
         if (readSession(sway)) {
-            const Image shot = swayScreenshot(sway);
+            const Image shot = grimScreenshot(sway);
             if (shot.width > 0 && pixelAt(shot, 0, 0).g == background)
                 return sway;
         }
@@ -176,13 +162,14 @@ Compositor startSway(double scale, SwayLayout layout, bool xwayland)
     }
 }
 
-Image swayScreenshot(const Compositor &sway)
+Image grimScreenshot(const Compositor &compositor)
 {
-    const std::string path = sway.runtimeDir + "/shot.png";
+    const std::string path = compositor.runtimeDir + "/shot.png";
     std::error_code ignored;
     fs::remove(path, ignored);
     // At the output's own scale, without the pointer, uncompressed.
-    const RunResult result = run({"grim", "-l", "0", path}, clientEnvironment(sway), milliseconds(15000));
+    const RunResult result =
+        run({"grim", "-l", "0", path}, clientEnvironment(compositor), milliseconds(15000));
     if (result.timedOut || !result.ending.exited || result.ending.status != 0 || !fs::exists(path))
         return {};
     return readPng(path);

@@ -34,8 +34,9 @@ constexpr int swayOutputHeight = 600;
 // XWayland is told to let the test's own user in, as it admits only sway's.
 Compositor startSway(double scale, SwayLayout layout, bool xwayland);
 
-// Takes a screenshot of sway's output, in output pixels; empty when none came.
-Image swayScreenshot(const Compositor &sway);
+// Takes a screenshot of a wlroots compositor's output (sway's, cage's) through
+// grim, in output pixels; empty when none came.
+Image grimScreenshot(const Compositor &compositor);
 
 // Asks sway to close the windows of the process, as a user's kill binding
 // does; whether sway took the command.

@@ -1,0 +1,127 @@
+// Runs cage on wlroots' headless backend with the pixman renderer, in a
+// private runtime folder. Its application is a small script that announces
+// cage's environment, then runs orvalen and keeps its standard error and exit
+// status, which cage's own log and exit would otherwise hide.
+#include "cage.hpp"
+
+#include "sway.hpp"
+#include "unprivileged.hpp"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+// The script that cage runs: it writes cage's Wayland socket and X display to
+// "session", runs orvalen from the runtime folder with the arguments, and
+// writes its exit status to "status" once it has ended. For the X11 build it
+// hides Wayland, as the usual build's GLFW 3.4 would otherwise take it.
+void writeApplication(const std::string &path, bool native)
+{
+    std::ofstream out(path);
+    out << "#!/bin/sh\n"
+           "dir=$XDG_RUNTIME_DIR\n"
+           "printf '%s\\n' \"$WAYLAND_DISPLAY\" \"${DISPLAY:-}\" >\"$dir/session.new\"\n"
+           "mv \"$dir/session.new\" \"$dir/session\"\n";
+    out << (native ? "export LD_LIBRARY_PATH=\"$dir/glfw\"\n" : "unset WAYLAND_DISPLAY\n");
+    out << "\"$dir/orvalen\" \"$@\" 2>\"$dir/err\"\n"
+           "echo $? >\"$dir/status.new\"\n"
+           "mv \"$dir/status.new\" \"$dir/status\"\n";
+    out.close();
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
+                              fs::perms::group_exec | fs::perms::others_exec);
+}
+
+// Reads the session file into the compositor; false until cage's application
+// has written it.
+bool readSession(Compositor &cage)
+{
+    std::ifstream in(cage.runtimeDir + "/session");
+    std::string socket;
+    std::string display;
+    if (!std::getline(in, socket) || !std::getline(in, display))
+        return false;
+    cage.socket = socket;
+    cage.xDisplay = display;
+    return true;
+}
+
+} // namespace
+
+std::string whyNoCage(bool xwayland)
+{
+    const std::array<const char *, 3> programs{"cage", "grim", "Xwayland"};
+    const auto *end = programs.begin() + (xwayland ? 3 : 2);
+    const auto *missing = std::find_if(programs.begin(), end, [](const char *p) { return !isOnPath(p); });
+    if (missing == end)
+        return {};
+    return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
+}
+
+Compositor startCage(const std::vector<std::string> &command, bool native, const std::string &libraryDir)
+{
+    Compositor cage;
+    cage.home = std::make_unique<ScratchDir>("cage-home");
+    std::string dir = "/tmp/orvalen-cage-XXXXXX"; // mkdtemp makes it 0700
+    if (mkdtemp(dir.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    cage.runtimeDir = dir;
+    const std::string application = dir + "/application.sh";
+    writeApplication(application, native);
+    // Copies that nobody can reach: the build tree may be in root's home.
+    std::vector<std::string> owned{dir, application, dir + "/orvalen"};
+    fs::copy_file(command.front(), dir + "/orvalen");
+    if (native) {
+        fs::create_directory(dir + "/glfw");
+        owned.push_back(dir + "/glfw");
+        for (const auto &entry : fs::directory_iterator(libraryDir)) {
+            const std::string copy = dir + "/glfw/" + entry.path().filename().string();
+            fs::copy(entry.path(), copy, fs::copy_options::copy_symlinks);
+            owned.push_back(copy);
+        }
+    }
+
+    std::vector<std::string> cageCommand{"cage", "--", application};
+    cageCommand.insert(cageCommand.end(), command.begin() + 1, command.end());
+    SpawnOptions options;
+    options.ownGroup = true; // cage's application and XWayland go with it
+    cage.process = std::make_unique<Process>(
+        spawn(unprivileged(cageCommand, owned),
+              environmentWith(
+                  {"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+                   "WLR_LIBINPUT_NO_DEVICES=1", "LIBGL_ALWAYS_SOFTWARE=1", asanOptionsWithoutLeakCheck()},
+                  {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "LD_LIBRARY_PATH"}),
+              options));
+
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(15000);
+    while (!readSession(cage)) {
+        if (std::chrono::steady_clock::now() >= deadline || !isRunning(cage.process->child))
+            throw std::runtime_error("cage did not start: " + readErr(cage.process->child));
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return cage;
+}
+
+std::optional<KioskEnding> kioskEnding(const Compositor &cage)
+{
+    std::ifstream status(cage.runtimeDir + "/status");
+    KioskEnding ending;
+    if (!(status >> ending.status))
+        return std::nullopt;
+    const std::ifstream err(cage.runtimeDir + "/err");
+    std::ostringstream text;
+    text << err.rdbuf();
+    ending.err = text.str();
+    return ending;
+}
+
+} // namespace testsupport
