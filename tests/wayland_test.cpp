@@ -384,10 +384,11 @@ void expectNotBlack(const Image &shot, int x, int y)
         << "black at " << x << "," << y << ": the window is larger than its content";
 }
 
-// Waits until the triangle is where a tiled window puts it, at the lower left
-// of the output: the window first shows at the size it asked for, until sway's
-// tiling reaches it.
-void waitUntilTiled(const Compositor &sway, const Child &orvalen, Corners corners, double scale)
+// Waits until the triangle is where a tiled or full-screen window puts it, at
+// the lower left of the output (up to footGap pixels above its foot): the
+// window first shows at the size it asked for, until the tiling reaches it.
+void waitUntilTiled(const Compositor &sway, const Child &orvalen, Corners corners, double scale,
+                    int footGap = 0)
 {
     const Box expected = boxInContent(corners, scale);
     const int contentHeight = static_cast<int>(std::lround(320 * scale));
@@ -395,8 +396,8 @@ void waitUntilTiled(const Compositor &sway, const Child &orvalen, Corners corner
     while (std::chrono::steady_clock::now() < deadline && isRunning(orvalen)) {
         const Image shot = grimScreenshot(sway);
         const std::optional<Box> box = colouredBox(shot);
-        if (box && std::abs(box->x - expected.x) <= 2 &&
-            std::abs(box->y - (shot.height - contentHeight + expected.y)) <= 2)
+        const int gap = box ? shot.height - contentHeight + expected.y - box->y : -1;
+        if (box && std::abs(box->x - expected.x) <= 2 && gap >= -2 && gap <= footGap + 2)
             return;
         std::this_thread::sleep_for(milliseconds(100));
     }
@@ -496,11 +497,13 @@ TEST_P(KioskWindow, FillsTheScreenWithThePictureAtItsLowerLeftAndEndsWhenCageEnd
     const Corners corners = cornersOf(defaultCorners());
     const Compositor cage = startCage(orvalenCommand(defaultCorners()), native, glfwWaylandDir);
     const Child &running = cage.process->child; // cage ends with its application
-    const OnOutput found = expectTriangleOnOutput(cage, grimScreenshot, running, corners, 1, false);
-    ASSERT_TRUE(found.found);
     // cage 0.2.0 (Debian 13) shows either build's window 25 pixels short of
     // the screen's foot; 0.1.4 fills the screen.
-    expectPictureAtLowerLeftOnBlack(found, 25);
+    constexpr int footGap = 25;
+    waitUntilTiled(cage, running, corners, 1, footGap);
+    const OnOutput found = expectTriangleOnOutput(cage, grimScreenshot, running, corners, 1, false);
+    ASSERT_TRUE(found.found);
+    expectPictureAtLowerLeftOnBlack(found, footGap);
 
     // cage alone, not its application: the program must find its display gone.
     ASSERT_EQ(kill(cage.process->child.pid, SIGTERM), 0);
