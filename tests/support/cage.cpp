@@ -21,17 +21,15 @@ namespace testsupport {
 
 namespace {
 
-// The script that cage runs: it writes cage's Wayland socket and X display to
-// "session", runs orvalen from the runtime folder with the arguments, and
-// writes its exit status to "status" once it has ended. For the X11 build it
-// hides Wayland, as the usual build's GLFW 3.4 would otherwise take it.
+// The script that cage runs: it announces the session, runs orvalen from the runtime folder with the
+// arguments, and writes its exit status to "status" once it has ended. For the X11 build it hides Wayland, as
+// the usual build's GLFW 3.4 would otherwise take it.
 void writeApplication(const std::string &path, bool native)
 {
     std::ofstream out(path);
     out << "#!/bin/sh\n"
            "dir=$XDG_RUNTIME_DIR\n"
-           "printf '%s\\n' \"$WAYLAND_DISPLAY\" \"${DISPLAY:-}\" >\"$dir/session.new\"\n"
-           "mv \"$dir/session.new\" \"$dir/session\"\n";
+        << announceSession();
     out << (native ? "export LD_LIBRARY_PATH=\"$dir/glfw\"\n" : "unset WAYLAND_DISPLAY\n");
     out << "\"$dir/orvalen\" \"$@\" 2>\"$dir/err\"\n"
            "echo $? >\"$dir/status.new\"\n"
@@ -39,20 +37,6 @@ void writeApplication(const std::string &path, bool native)
     out.close();
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
                               fs::perms::group_exec | fs::perms::others_exec);
-}
-
-// Reads the session file into the compositor; false until cage's application
-// has written it.
-bool readSession(Compositor &cage)
-{
-    std::ifstream in(cage.runtimeDir + "/session");
-    std::string socket;
-    std::string display;
-    if (!std::getline(in, socket) || !std::getline(in, display))
-        return false;
-    cage.socket = socket;
-    cage.xDisplay = display;
-    return true;
 }
 
 } // namespace
@@ -70,11 +54,8 @@ std::string whyNoCage(bool xwayland)
 Compositor startCage(const std::vector<std::string> &command, bool native, const std::string &libraryDir)
 {
     Compositor cage;
-    cage.home = std::make_unique<ScratchDir>("cage-home");
-    std::string dir = "/tmp/orvalen-cage-XXXXXX"; // mkdtemp makes it 0700
-    if (mkdtemp(dir.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    cage.runtimeDir = dir;
+    makePrivateFolders(cage, "cage");
+    const std::string dir = cage.runtimeDir;
     const std::string application = dir + "/application.sh";
     writeApplication(application, native);
     // Copies that nobody can reach: the build tree may be in root's home.

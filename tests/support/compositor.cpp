@@ -57,6 +57,36 @@ Compositor::~Compositor()
     host.reset();
 }
 
+void makePrivateFolders(Compositor &compositor, const std::string &name)
+{
+    compositor.home = std::make_unique<ScratchDir>(name + "-home");
+    std::string dir = "/tmp/orvalen-" + name + "-XXXXXX"; // mkdtemp makes it 0700
+    if (mkdtemp(dir.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    compositor.runtimeDir = dir;
+}
+
+std::string announceSession()
+{
+    return "printf '%s\\n' \"$WAYLAND_DISPLAY\" \"${DISPLAY:-}\" \"${XAUTHORITY:-}\" \"${SWAYSOCK:-}\" "
+           ">\"$XDG_RUNTIME_DIR/session.new\"\n"
+           "mv \"$XDG_RUNTIME_DIR/session.new\" \"$XDG_RUNTIME_DIR/session\"\n";
+}
+
+bool readSession(Compositor &compositor)
+{
+    std::ifstream in(compositor.runtimeDir + "/session");
+    std::array<std::string, 4> lines;
+    for (std::string &line : lines)
+        if (!std::getline(in, line))
+            return false;
+    compositor.socket = lines[0];
+    compositor.xDisplay = lines[1];
+    compositor.xAuthority = lines[2];
+    compositor.ipcSocket = lines[3];
+    return true;
+}
+
 std::string whyNoCompositor()
 {
     const std::array<const char *, 3> programs{"weston", "weston-screenshooter", "Xvfb"};
@@ -81,11 +111,7 @@ Compositor startCompositor(int scale, bool xwayland)
     Compositor compositor;
     // Without a window manager, weston's window fills the X screen from its corner.
     compositor.host = std::make_unique<XServer>(startXServer(outputWidth * scale, outputHeight * scale));
-    compositor.home = std::make_unique<ScratchDir>("wayland-home");
-    std::string dir = "/tmp/orvalen-wayland-XXXXXX"; // mkdtemp makes it 0700
-    if (mkdtemp(dir.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    compositor.runtimeDir = dir;
+    makePrivateFolders(compositor, "wayland");
     compositor.socket = "orvalen-wayland";
     const std::string config = compositor.runtimeDir + "/weston.ini";
     writeConfig(config);

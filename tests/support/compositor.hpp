@@ -32,6 +32,19 @@ struct Compositor {
     ~Compositor();
 };
 
+// Gives the compositor a private home and a private runtime folder (mode
+// 0700), both named after it.
+void makePrivateFolders(Compositor &compositor, const std::string &name);
+
+// Shell lines that a compositor's start-up program runs to tell the test the
+// session's environment: they write the Wayland socket, X display, XWayland
+// cookie file and sway's command socket, as the compositor set them, to the
+// file "session" in the runtime folder, whole or not at all.
+std::string announceSession();
+
+// Reads what announceSession wrote into the compositor; false until it has.
+bool readSession(Compositor &compositor);
+
 // Whether weston and its screenshooter are installed; the reason when not.
 std::string whyNoCompositor();
 

@@ -39,35 +39,14 @@ std::string pathOf(const std::string &name)
     return {};
 }
 
-// A script that paints the background and writes KWin's Wayland socket, X
-// display and XWayland cookie file to the file "session" in its runtime
-// folder, whole or not at all.
+// The script that KWin runs once it is up: it paints the background and
+// announces the session.
 void writeAnnounce(const std::string &path)
 {
     std::ofstream out(path);
-    out << "#!/bin/sh\n"
-           "swaybg -c '#808080' >/dev/null 2>&1 &\n"
-           "printf '%s\\n' \"$WAYLAND_DISPLAY\" \"${DISPLAY:-}\" \"${XAUTHORITY:-}\" "
-           ">\"$XDG_RUNTIME_DIR/session.new\"\n"
-           "mv \"$XDG_RUNTIME_DIR/session.new\" \"$XDG_RUNTIME_DIR/session\"\n";
+    out << "#!/bin/sh\nswaybg -c '#808080' >/dev/null 2>&1 &\n" << announceSession();
     out.close();
     fs::permissions(path, fs::perms::owner_all);
-}
-
-// Reads the session file into the compositor; false until KWin's script has
-// written it.
-bool readSession(Compositor &kwin)
-{
-    std::ifstream in(kwin.runtimeDir + "/session");
-    std::string socket;
-    std::string display;
-    std::string cookies;
-    if (!std::getline(in, socket) || !std::getline(in, display) || !std::getline(in, cookies))
-        return false;
-    kwin.socket = socket;
-    kwin.xDisplay = display;
-    kwin.xAuthority = cookies;
-    return true;
 }
 
 // The address of KWin's session bus.
@@ -106,11 +85,8 @@ Compositor startKwin(double scale, bool xwayland)
     const int height = static_cast<int>(std::lround(kwinOutputHeight * scale));
     // Without a window manager, KWin's window fills the X screen from its corner.
     kwin.host = std::make_unique<XServer>(startXServer(width, height));
-    kwin.home = std::make_unique<ScratchDir>("kwin-home");
-    std::string dir = "/tmp/orvalen-kwin-XXXXXX"; // mkdtemp makes it 0700
-    if (mkdtemp(dir.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    kwin.runtimeDir = dir;
+    makePrivateFolders(kwin, "kwin");
+    const std::string dir = kwin.runtimeDir;
     const std::string announce = dir + "/announce.sh";
     writeAnnounce(announce);
     // Debian gives kwin_wayland a file capability (to raise its own limits),

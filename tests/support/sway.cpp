@@ -44,17 +44,14 @@ void writeConfig(const std::string &path, const std::string &announce, double sc
     out << "xwayland " << (xwayland ? "enable" : "disable") << "\nexec sh " << announce << '\n';
 }
 
-// A script that writes sway's Wayland socket, IPC socket and X display to the
-// file "session" in its runtime folder, whole or not at all. With XWayland it
-// first lets the test's user in.
+// The script that sway runs at start: with XWayland it first lets the test's
+// user in, then it announces the session.
 void writeAnnounce(const std::string &path, bool xwayland)
 {
     std::ofstream out(path);
     if (xwayland)
         out << "xhost \"+si:localuser:$ORVALEN_TEST_USER\" >/dev/null || exit 1\n";
-    out << "printf '%s\\n' \"$WAYLAND_DISPLAY\" \"$SWAYSOCK\" \"${DISPLAY:-}\" "
-           ">\"$XDG_RUNTIME_DIR/session.new\"\n"
-           "mv \"$XDG_RUNTIME_DIR/session.new\" \"$XDG_RUNTIME_DIR/session\"\n";
+    out << announceSession();
 }
 
 // The name of the user the test runs as, for xhost.
@@ -64,21 +61,6 @@ std::string userName()
     std::string name = result.out;
     name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
     return name;
-}
-
-// Reads the session file into the compositor; false until sway has written it.
-bool readSession(Compositor &sway)
-{
-    std::ifstream in(sway.runtimeDir + "/session");
-    std::string socket;
-    std::string ipc;
-    std::string display;
-    if (!std::getline(in, socket) || !std::getline(in, ipc) || !std::getline(in, display))
-        return false;
-    sway.socket = socket;
-    sway.ipcSocket = ipc;
-    sway.xDisplay = display;
-    return true;
 }
 
 // The environment for the compositor's clients that the test starts: its
@@ -125,11 +107,8 @@ std::string whyNotAtScale(double scale)
 Compositor startSway(double scale, SwayLayout layout, bool xwayland)
 {
     Compositor sway;
-    sway.home = std::make_unique<ScratchDir>("sway-home");
-    std::string dir = "/tmp/orvalen-sway-XXXXXX"; // mkdtemp makes it 0700
-    if (mkdtemp(dir.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    sway.runtimeDir = dir;
+    makePrivateFolders(sway, "sway");
+    const std::string dir = sway.runtimeDir;
     const std::string config = dir + "/config";
     const std::string announce = dir + "/announce.sh";
     writeConfig(config, announce, scale, layout, xwayland);
