@@ -23,6 +23,7 @@
 #include <fstream>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 using namespace testsupport;
 
@@ -468,18 +469,22 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
     expectCleanExit(orvalen.child, milliseconds(10000));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, DesktopWindow,
-    testing::Values(DesktopCase{Desktop::swayTiled, true, 1}, DesktopCase{Desktop::swayTiled, false, 1},
-                    DesktopCase{Desktop::swayFloating, true, 1}, DesktopCase{Desktop::swayFloating, false, 1},
-                    DesktopCase{Desktop::swayFloating, true, 1.5},
-                    DesktopCase{Desktop::swayFloating, false, 1.5},
-                    DesktopCase{Desktop::swayTiled, true, 1.5}, DesktopCase{Desktop::swayFloating, true, 2},
-                    DesktopCase{Desktop::swayFloating, false, 2}, DesktopCase{Desktop::swayTiled, false, 2},
-                    DesktopCase{Desktop::kwin, true, 1}, DesktopCase{Desktop::kwin, false, 1},
-                    DesktopCase{Desktop::kwin, true, 1.5}, DesktopCase{Desktop::kwin, false, 1.5},
-                    DesktopCase{Desktop::kwin, true, 2}, DesktopCase{Desktop::kwin, false, 2}),
-    caseName);
+// The desktop table: each desktop, build and scale.
+std::vector<DesktopCase> desktopCases()
+{
+    return {
+        DesktopCase{Desktop::swayTiled, true, 1},      DesktopCase{Desktop::swayTiled, false, 1},
+        DesktopCase{Desktop::swayFloating, true, 1},   DesktopCase{Desktop::swayFloating, false, 1},
+        DesktopCase{Desktop::swayFloating, true, 1.5}, DesktopCase{Desktop::swayFloating, false, 1.5},
+        DesktopCase{Desktop::swayTiled, true, 1.5},    DesktopCase{Desktop::swayFloating, true, 2},
+        DesktopCase{Desktop::swayFloating, false, 2},  DesktopCase{Desktop::swayTiled, false, 2},
+        DesktopCase{Desktop::kwin, true, 1},           DesktopCase{Desktop::kwin, false, 1},
+        DesktopCase{Desktop::kwin, true, 1.5},         DesktopCase{Desktop::kwin, false, 1.5},
+        DesktopCase{Desktop::kwin, true, 2},           DesktopCase{Desktop::kwin, false, 2},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWindow, testing::ValuesIn(desktopCases()), caseName);
 
 // The kiosk: cage runs the program as its one application, full-screen, at
 // scale 1 (cage offers no other). The picture keeps its 480 by 320 screen
@@ -561,17 +566,29 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
 
 // SIGTERM on XWayland ends the program in Xlib too, but after XWayland has
 // destroyed the window: Xlib's report of the failed request is several lines.
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, CompositorLost,
-    testing::Values(
-        LostCase{{Desktop::weston, true, 1}, SIGKILL}, LostCase{{Desktop::weston, false, 1}, SIGKILL},
-        LostCase{{Desktop::weston, true, 1}, SIGTERM}, LostCase{{Desktop::swayFloating, true, 1}, SIGKILL},
+// The lost-compositor table.
+std::vector<LostCase> lostCases()
+{
+    return {
+        LostCase{{Desktop::weston, true, 1}, SIGKILL},
+        LostCase{{Desktop::weston, false, 1}, SIGKILL},
+        LostCase{{Desktop::weston, true, 1}, SIGTERM},
+        LostCase{{Desktop::swayFloating, true, 1}, SIGKILL},
         LostCase{{Desktop::swayFloating, false, 1}, SIGKILL},
-        LostCase{{Desktop::swayFloating, true, 1}, SIGTERM}, LostCase{{Desktop::kwin, true, 1}, SIGKILL},
-        LostCase{{Desktop::kwin, false, 1}, SIGKILL}, LostCase{{Desktop::kwin, true, 1}, SIGTERM}),
-    [](const testing::TestParamInfo<LostCase> &info) {
-        const DesktopCase c = std::get<0>(info.param);
-        return caseName({c, info.index}) + (std::get<1>(info.param) == SIGKILL ? "Killed" : "Ended");
-    });
+        LostCase{{Desktop::swayFloating, true, 1}, SIGTERM},
+        LostCase{{Desktop::kwin, true, 1}, SIGKILL},
+        LostCase{{Desktop::kwin, false, 1}, SIGKILL},
+        LostCase{{Desktop::kwin, true, 1}, SIGTERM},
+    };
+}
+
+// Names a lost-compositor case, as in KWinWaylandScale1Ended.
+std::string lostCaseName(const testing::TestParamInfo<LostCase> &info)
+{
+    const DesktopCase c = std::get<0>(info.param);
+    return caseName({c, info.index}) + (std::get<1>(info.param) == SIGKILL ? "Killed" : "Ended");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, CompositorLost, testing::ValuesIn(lostCases()), lostCaseName);
 
 } // namespace
