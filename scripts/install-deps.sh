@@ -23,14 +23,15 @@ debian_build="cmake make g++ libglfw3 libglfw3-dev libgl-dev libopengl-dev libgl
 # test: GoogleTest, Xlib for the window probe, libpng, a private X server and a
 # window manager, for the Wayland cases weston, sway (with grim for its
 # screenshots, and xhost to let the tests into its XWayland), the cage kiosk,
-# and KWin (with a session bus, and sway's swaybg for a background), what GLFW's
-# Wayland build loads and XWayland, dpkg's tools, man and lintian for the package
+# KWin (with a session bus, and sway's swaybg for a background) and mutter
+# (with xdotool to type its Alt+F4, and xrdb to publish its XWayland's Xft.dpi),
+# what GLFW's Wayland build loads and XWayland, dpkg's tools, man and lintian for the package
 # tests; for the checks, clang with its sanitizer and libFuzzer runtimes,
 # clang-tidy, clang-format and cppcheck.
 debian_test="
     clang pkg-config libgtest-dev libx11-dev libpng-dev
     xvfb openbox wmctrl
-    weston sway grim x11-xserver-utils cage kwin-wayland dbus xwayland
+    weston sway grim x11-xserver-utils cage kwin-wayland dbus mutter xdotool xwayland
     libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
     dpkg-dev file man-db groff-base lintian
     libclang-rt-dev clang-tidy clang-format cppcheck
@@ -49,11 +50,11 @@ debian_webtest="npm/npm chromium/chromium firefox-esr/firefox-esr webkit2gtk-dri
 
 fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel mesa-dri-drivers"
 fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston
-    sway swaybg grim xhost cage kwin-wayland dbus-daemon xorg-x11-server-Xwayland man-db compiler-rt
-    clang-tools-extra cppcheck"
+    sway swaybg grim xhost cage kwin-wayland dbus-daemon mutter xdotool xrdb xorg-x11-server-Xwayland
+    man-db compiler-rt clang-tools-extra cppcheck"
 arch_build="cmake make gcc glfw mesa libglvnd"
 arch_test="clang gtest libx11 libpng xorg-server-xvfb openbox wmctrl weston sway swaybg grim
-    xorg-xhost cage kwin dbus xorg-xwayland man-db compiler-rt cppcheck"
+    xorg-xhost cage kwin dbus mutter xdotool xorg-xrdb xorg-xwayland man-db compiler-rt cppcheck"
 # macOS builds and runs the program; the window tests need Xvfb and are Linux-only.
 macos_build="cmake glfw"
 macos_test="googletest libpng llvm cppcheck"

@@ -7,6 +7,7 @@
 #include "compositor.hpp"
 #include "expectations.hpp"
 #include "kwin.hpp"
+#include "mutter.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
@@ -79,10 +80,12 @@ struct ContentMatch {
 // With resampled, the compositor scaled the window's pixels to the output (up
 // from 480 by 320, or down from a larger buffer at a fractional scale): its
 // filter blends the outermost pixels with the frame's, left out as a rim, and
-// widens the triangle's edges by the scale.
-ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, double scale, bool resampled)
+// widens the triangle's edges by the scale. A frame that the compositor draws
+// over the content's outermost pixels, overlap of them, is left out likewise.
+ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, double scale, bool resampled,
+                            int overlap)
 {
-    const int rim = resampled ? static_cast<int>(std::ceil(scale)) - 1 : 0;
+    const int rim = std::max(resampled ? static_cast<int>(std::ceil(scale)) - 1 : 0, overlap);
     const double edgeMargin = resampled ? 1.5 * scale : 1.5;
     const Viewport viewport{-rim, -rim, static_cast<int>(std::lround(480 * scale)),
                             static_cast<int>(std::lround(320 * scale))};
@@ -110,8 +113,8 @@ ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, do
 // then checks every pixel of the window's content against the expected picture,
 // background included: a transparent background would show weston's grey
 // through it. Returns the screenshot and where the triangle and the content
-// were found; found is false when no triangle came. Resampled is as for
-// compareContent; shoot takes the compositor's screenshots.
+// were found; found is false when no triangle came. Resampled and overlap are
+// as for compareContent; shoot takes the compositor's screenshots.
 struct OnOutput {
     bool found = false;
     Image shot;
@@ -120,18 +123,25 @@ struct OnOutput {
 };
 using Shooter = Image (*)(const Compositor &);
 OnOutput expectTriangleOnOutput(const Compositor &compositor, Shooter shoot, const Child &orvalen,
-                                Corners corners, double scale, bool resampled)
+                                Corners corners, double scale, bool resampled, int overlap = 0)
 {
     const int width = boxInContent(corners, scale).width;
     const int height = boxInContent(corners, scale).height;
     Image shot;
     std::optional<Box> box;
+    ContentMatch match;
+    // A desktop may show a frame or two of the window on the way to its final
+    // state (at the scale first met, before its frame is drawn): the picture
+    // is taken once it has its size and matches, or as it last was.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && isRunning(orvalen)) {
         shot = shoot(compositor);
         box = colouredBox(shot);
-        if (box && std::abs(box->width - width) <= 2 && std::abs(box->height - height) <= 2)
-            break;
+        if (box && std::abs(box->width - width) <= 2 && std::abs(box->height - height) <= 2) {
+            match = compareContent(shot, *box, corners, scale, resampled, overlap);
+            if (match.comparison.mismatches == 0)
+                break;
+        }
         std::this_thread::sleep_for(milliseconds(200));
     }
     EXPECT_TRUE(isRunning(orvalen)) << readErr(orvalen);
@@ -140,8 +150,6 @@ OnOutput expectTriangleOnOutput(const Compositor &compositor, Shooter shoot, con
         return {};
     EXPECT_NEAR(box->width, width, 2);
     EXPECT_NEAR(box->height, height, 2);
-
-    const ContentMatch match = compareContent(shot, *box, corners, scale, resampled);
     EXPECT_GT(match.comparison.inside, 0);
     EXPECT_GT(match.comparison.outside, 0);
     EXPECT_EQ(match.comparison.mismatches, 0) << match.comparison.examples;
@@ -261,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(OutputScale, XwaylandWindow, testing::Values(1, 2), sca
 
 // One case of the desktop table: a compositor, how it places the window, the
 // build, and the output scale.
-enum class Desktop : std::uint8_t { weston, swayTiled, swayFloating, kwin };
+enum class Desktop : std::uint8_t { weston, swayTiled, swayFloating, kwin, mutter };
 struct DesktopCase {
     Desktop desktop;
     bool native; // GLFW's Wayland build, or the X11 build through XWayland
@@ -281,6 +289,8 @@ std::string desktopName(Desktop desktop, bool asIdentifier)
         return asIdentifier ? "SwayFloating" : "sway floating";
     case Desktop::kwin:
         return "KWin";
+    case Desktop::mutter:
+        return asIdentifier ? "Mutter" : "mutter";
     }
     return {};
 }
@@ -306,10 +316,12 @@ std::string whyNotRunnable(DesktopCase c)
 {
     if (c.desktop == Desktop::weston)
         return c.native ? whyNotRunnable() : whyNoXwayland();
-    if (std::string why = c.desktop == Desktop::kwin ? whyNoKwin(!c.native) : whyNoSway(!c.native);
-        !why.empty())
+    std::string why = c.desktop == Desktop::kwin     ? whyNoKwin(!c.native)
+                      : c.desktop == Desktop::mutter ? whyNoMutter(!c.native)
+                                                     : whyNoSway(!c.native);
+    if (!why.empty())
         return why;
-    if (c.desktop != Desktop::kwin)
+    if (c.desktop == Desktop::swayTiled || c.desktop == Desktop::swayFloating)
         if (std::string why = whyNotAtScale(c.scale); !why.empty())
             return why;
     return c.native ? whyNotRunnable() : std::string();
@@ -322,6 +334,8 @@ Compositor startDesktop(DesktopCase c)
         return startCompositor(static_cast<int>(c.scale), !c.native);
     if (c.desktop == Desktop::kwin)
         return startKwin(c.scale, !c.native);
+    if (c.desktop == Desktop::mutter)
+        return startMutter(static_cast<int>(c.scale), !c.native);
     return startSway(c.scale, c.desktop == Desktop::swayTiled ? SwayLayout::tiled : SwayLayout::floating,
                      !c.native);
 }
@@ -333,7 +347,8 @@ Shooter shooterOf(Desktop desktop)
     case Desktop::weston:
         return screenshot;
     case Desktop::kwin:
-        return kwinScreenshot;
+    case Desktop::mutter:
+        return hostScreenshot;
     case Desktop::swayTiled:
     case Desktop::swayFloating:
         break;
@@ -345,6 +360,8 @@ Shooter shooterOf(Desktop desktop)
 // the desktop took the command.
 bool closeThroughDesktop(const Compositor &compositor, Desktop desktop, pid_t pid)
 {
+    if (desktop == Desktop::mutter)
+        return mutterClose(compositor);
     return desktop == Desktop::kwin ? kwinClose(compositor, pid) : swayClose(compositor, pid);
 }
 
@@ -358,7 +375,18 @@ Child startOrvalenOn(const Compositor &compositor, DesktopCase c)
 // Whether the compositor scales the window's pixels to the output: the X11
 // build is drawn at one pixel per screen unit, and at a fractional scale the
 // Wayland build's buffer may have more pixels than the output gives it.
-bool isResampled(DesktopCase c) { return !c.native ? c.scale > 1 : c.scale != std::floor(c.scale); }
+// mutter is the exception: it shows X11 windows one X pixel to a device pixel,
+// and the X11 build draws at the scale that mutter's XWayland publishes.
+bool isResampled(DesktopCase c)
+{
+    if (!c.native && c.desktop != Desktop::mutter)
+        return c.scale > 1;
+    return c.scale != std::floor(c.scale);
+}
+
+// How many of the window's outermost pixels the desktop's own frame covers:
+// mutter draws a line of its frame over the X11 window's edge at scale 1.
+int frameOverlap(DesktopCase c) { return c.desktop == Desktop::mutter && !c.native && c.scale == 1 ? 1 : 0; }
 
 // Expects every pixel of the band to be black: the window's own, cleared.
 void expectBlack(const Image &shot, Box band, const char *where)
@@ -442,7 +470,7 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
         waitUntilTiled(desktop, orvalen.child, corners, c.scale);
 
     const OnOutput found = expectTriangleOnOutput(desktop, shooterOf(c.desktop), orvalen.child, corners,
-                                                  c.scale, isResampled(c));
+                                                  c.scale, isResampled(c), frameOverlap(c));
     ASSERT_TRUE(found.found);
     EXPECT_EQ(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"), c.native);
     const Box content = found.content;
@@ -455,8 +483,9 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
         expectBackground(shot, content.x + (content.width / 2), content.y - 2);
         expectBackground(shot, content.x + (content.width / 2), content.y + content.height + 1);
     } else {
-        // KWin: its grey, or the frame or shadow that a decoration draws, ends
-        // the black at the content's sides and foot (a title bar is on top).
+        // KWin and mutter: the desktop, or the frame or shadow that a
+        // decoration draws, ends the black at the content's sides and foot (a
+        // title bar is on top).
         expectNotBlack(shot, content.x - 2, content.y + (content.height / 2));
         expectNotBlack(shot, content.x + content.width + 1, content.y + (content.height / 2));
         expectNotBlack(shot, content.x + (content.width / 2), content.y + content.height + 1);
@@ -481,6 +510,8 @@ std::vector<DesktopCase> desktopCases()
         DesktopCase{Desktop::kwin, true, 1},           DesktopCase{Desktop::kwin, false, 1},
         DesktopCase{Desktop::kwin, true, 1.5},         DesktopCase{Desktop::kwin, false, 1.5},
         DesktopCase{Desktop::kwin, true, 2},           DesktopCase{Desktop::kwin, false, 2},
+        DesktopCase{Desktop::mutter, true, 1},         DesktopCase{Desktop::mutter, false, 1},
+        DesktopCase{Desktop::mutter, true, 2},         DesktopCase{Desktop::mutter, false, 2},
     };
 }
 
@@ -547,8 +578,9 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
     const Corners corners = cornersOf(defaultCorners());
     const Compositor compositor = startDesktop(c);
     Process orvalen(startOrvalenOn(compositor, c));
-    ASSERT_TRUE(
-        expectTriangleOnOutput(compositor, shooterOf(c.desktop), orvalen.child, corners, 1, false).found);
+    ASSERT_TRUE(expectTriangleOnOutput(compositor, shooterOf(c.desktop), orvalen.child, corners, 1, false,
+                                       frameOverlap(c))
+                    .found);
 
     // The compositor and the XWayland it started, at once.
     ASSERT_EQ(kill(-compositor.process->child.pid, signal), 0);
@@ -579,6 +611,9 @@ std::vector<LostCase> lostCases()
         LostCase{{Desktop::kwin, true, 1}, SIGKILL},
         LostCase{{Desktop::kwin, false, 1}, SIGKILL},
         LostCase{{Desktop::kwin, true, 1}, SIGTERM},
+        LostCase{{Desktop::mutter, true, 1}, SIGKILL},
+        LostCase{{Desktop::mutter, false, 1}, SIGKILL},
+        LostCase{{Desktop::mutter, true, 1}, SIGTERM},
     };
 }
 

@@ -87,6 +87,18 @@ bool readSession(Compositor &compositor)
     return true;
 }
 
+std::string sessionBusAddress(const Compositor &compositor)
+{
+    return "unix:path=" + compositor.runtimeDir + "/bus";
+}
+
+std::string withSessionBus()
+{
+    return "dbus-daemon --session --nofork --address=\"$DBUS_SESSION_BUS_ADDRESS\" &\n"
+           "while [ ! -S \"$XDG_RUNTIME_DIR/bus\" ]; do sleep 0.05; done\n"
+           "exec \"$@\"";
+}
+
 std::string whyNoCompositor()
 {
     const std::array<const char *, 3> programs{"weston", "weston-screenshooter", "Xvfb"};
@@ -173,6 +185,12 @@ std::vector<std::string> xwaylandEnvironment(const Compositor &compositor)
     if (!compositor.xAuthority.empty())
         set.push_back("XAUTHORITY=" + compositor.xAuthority);
     return environmentOn(compositor, set);
+}
+
+Image hostScreenshot(const Compositor &compositor)
+{
+    const XConnection x = connectTo(compositor.host->display);
+    return capture(x.get(), rootWindow(x.get()));
 }
 
 Image screenshot(const Compositor &compositor)

@@ -45,6 +45,16 @@ std::string announceSession();
 // Reads what announceSession wrote into the compositor; false until it has.
 bool readSession(Compositor &compositor);
 
+// The address of the private session bus that withSessionBus starts, in the
+// compositor's runtime folder.
+std::string sessionBusAddress(const Compositor &compositor);
+
+// A script for sh -c that starts a session bus at $DBUS_SESSION_BUS_ADDRESS (a
+// socket "bus" in $XDG_RUNTIME_DIR) and, once it listens, runs its arguments
+// in its own place: the desktops that want a session bus (KWin, mutter) get
+// one of their own, which goes with them.
+std::string withSessionBus();
+
 // Whether weston and its screenshooter are installed; the reason when not.
 std::string whyNoCompositor();
 
@@ -69,7 +79,11 @@ std::vector<std::string> waylandEnvironment(const Compositor &compositor, const 
 // leak check in a sanitizer build.
 std::vector<std::string> xwaylandEnvironment(const Compositor &compositor);
 
-// Takes a screenshot of the whole output, in output pixels; empty when none came.
+// Takes a screenshot of weston's whole output, in output pixels; empty when none came.
 Image screenshot(const Compositor &compositor);
+
+// Takes a screenshot of the X server that the compositor's output is a window
+// of (KWin's, mutter's), which the output fills; empty when none came.
+Image hostScreenshot(const Compositor &compositor);
 
 } // namespace testsupport

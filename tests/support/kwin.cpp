@@ -4,8 +4,6 @@
 // XWayland) is up, as it starts a session's programs.
 #include "kwin.hpp"
 
-#include "window_probe.hpp"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,17 +47,15 @@ void writeAnnounce(const std::string &path)
     fs::permissions(path, fs::perms::owner_all);
 }
 
-// The address of KWin's session bus.
-std::string busAddress(const Compositor &kwin) { return "unix:path=" + kwin.runtimeDir + "/bus"; }
-
 // Runs dbus-send on KWin's session bus with the arguments; whether it worked,
 // and the reply.
 bool sendToKwin(const Compositor &kwin, std::vector<std::string> arguments, std::string *reply = nullptr)
 {
     std::vector<std::string> command{"dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const RunResult result = run(
-        command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + busAddress(kwin)}, {}), milliseconds(15000));
+    const RunResult result =
+        run(command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(kwin)}, {}),
+            milliseconds(15000));
     if (reply != nullptr)
         *reply = result.out;
     return !result.timedOut && result.ending.exited && result.ending.status == 0;
@@ -94,15 +90,11 @@ Compositor startKwin(double scale, bool xwayland)
     const std::string program = dir + "/kwin_wayland";
     fs::copy_file(pathOf("kwin_wayland"), program);
 
-    // The session bus first, KWin once the bus listens.
-    const std::string launch = "dbus-daemon --session --nofork --address=\"$DBUS_SESSION_BUS_ADDRESS\" &\n"
-                               "while [ ! -S \"$XDG_RUNTIME_DIR/bus\" ]; do sleep 0.05; done\n"
-                               "exec \"$@\"";
     std::ostringstream scaleText;
     scaleText << scale;
     std::vector<std::string> command{"sh",
                                      "-c",
-                                     launch,
+                                     withSessionBus(),
                                      "sh",
                                      program,
                                      "--x11-display",
@@ -122,7 +114,7 @@ Compositor startKwin(double scale, bool xwayland)
     command.push_back(announce);
     std::vector<std::string> set = privateHome(*kwin.home);
     set.insert(set.end(), {"XDG_RUNTIME_DIR=" + dir, "DISPLAY=" + kwin.host->display,
-                           "DBUS_SESSION_BUS_ADDRESS=" + busAddress(kwin), "LIBGL_ALWAYS_SOFTWARE=1",
+                           "DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(kwin), "LIBGL_ALWAYS_SOFTWARE=1",
                            asanOptionsWithoutLeakCheck()});
     SpawnOptions options;
     options.ownGroup = true; // the bus, XWayland and swaybg go with KWin
@@ -130,11 +122,10 @@ Compositor startKwin(double scale, bool xwayland)
         spawn(command, environmentWith(set, {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}), options));
 
     // Up once the session is written and the background is on the output.
-    const XConnection x = connectTo(kwin.host->display);
     const auto deadline = std::chrono::steady_clock::now() + milliseconds(30000);
     for (;;) {
         if (readSession(kwin)) {
-            const Image shot = capture(x.get(), rootWindow(x.get()));
+            const Image shot = hostScreenshot(kwin);
             if (shot.width > 0 && pixelAt(shot, 0, 0).g == background)
                 return kwin;
         }
@@ -153,12 +144,6 @@ double kwinOutputScale(const Compositor &kwin)
     const std::string label = "\nScale: ";
     const std::size_t at = reply.find(label);
     return at == std::string::npos ? 0 : std::strtod(reply.c_str() + at + label.size(), nullptr);
-}
-
-Image kwinScreenshot(const Compositor &kwin)
-{
-    const XConnection x = connectTo(kwin.host->display);
-    return capture(x.get(), rootWindow(x.get()));
 }
 
 bool kwinClose(const Compositor &kwin, pid_t pid)

@@ -29,9 +29,6 @@ Compositor startKwin(double scale, bool xwayland);
 // window only and leaves the output at scale 1.
 double kwinOutputScale(const Compositor &kwin);
 
-// Takes a screenshot of KWin's output, in output pixels; empty when none came.
-Image kwinScreenshot(const Compositor &kwin);
-
 // Asks KWin to close the windows of the process, through a script; whether
 // KWin took it.
 bool kwinClose(const Compositor &kwin, pid_t pid);
