@@ -314,16 +314,25 @@ std::string caseName(const testing::TestParamInfo<DesktopCase> &info)
 // Why the case cannot run here, or nothing when it can.
 std::string whyNotRunnable(DesktopCase c)
 {
-    if (c.desktop == Desktop::weston)
+    std::string why;
+    switch (c.desktop) {
+    case Desktop::weston:
         return c.native ? whyNotRunnable() : whyNoXwayland();
-    std::string why = c.desktop == Desktop::kwin     ? whyNoKwin(!c.native)
-                      : c.desktop == Desktop::mutter ? whyNoMutter(!c.native)
-                                                     : whyNoSway(!c.native);
+    case Desktop::kwin:
+        why = whyNoKwin(!c.native);
+        break;
+    case Desktop::mutter:
+        why = whyNoMutter(!c.native);
+        break;
+    case Desktop::swayTiled:
+    case Desktop::swayFloating:
+        why = whyNoSway(!c.native);
+        if (why.empty())
+            why = whyNotAtScale(c.scale);
+        break;
+    }
     if (!why.empty())
         return why;
-    if (c.desktop == Desktop::swayTiled || c.desktop == Desktop::swayFloating)
-        if (std::string why = whyNotAtScale(c.scale); !why.empty())
-            return why;
     return c.native ? whyNotRunnable() : std::string();
 }
 
