@@ -526,10 +526,30 @@ std::vector<DesktopCase> desktopCases()
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWindow, testing::ValuesIn(desktopCases()), caseName);
 
+// Expects the ending of a program whose compositor went away: status 1 and
+// one line that says why (on Wayland the program's own "lost the display"; on
+// XWayland Xlib's), never 0 as if the user had closed the window. A compositor
+// that shuts down in order may first ask its windows to close (sway 1.10 and
+// cage 0.2.0 do, on SIGTERM); where closeAllowed, status 0 with nothing
+// written is that close, done as any other.
+void expectLostOrClosed(int status, const std::string &err, bool native, bool closeAllowed)
+{
+    if (closeAllowed && status == 0) {
+        EXPECT_EQ(err, "");
+        return;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(err.empty() || err.back() != '\n') << err;
+    if (native) {
+        EXPECT_EQ(err.rfind("orvalen: lost the display: Wayland: ", 0), 0U) << err;
+    }
+}
+
 // The kiosk: cage runs the program as its one application, full-screen, at
 // scale 1 (cage offers no other). The picture keeps its 480 by 320 screen
 // units at the lower left of the black screen. A kiosk has no close; when
-// cage itself ends, the program ends with status 1 and one line.
+// cage itself ends, so does the program, as expectLostOrClosed says.
 class KioskWindow : public testing::TestWithParam<bool> {};
 
 TEST_P(KioskWindow, FillsTheScreenWithThePictureAtItsLowerLeftAndEndsWhenCageEnds)
@@ -550,18 +570,15 @@ TEST_P(KioskWindow, FillsTheScreenWithThePictureAtItsLowerLeftAndEndsWhenCageEnd
     ASSERT_TRUE(found.found);
     expectPictureAtLowerLeftOnBlack(found, footGap);
 
-    // cage alone, not its application: the program must find its display gone.
+    // cage alone, not its application, in order: the program must find its
+    // display gone, or be asked to close first.
     ASSERT_EQ(kill(cage.process->child.pid, SIGTERM), 0);
     std::optional<KioskEnding> ending;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!(ending = kioskEnding(cage)) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(milliseconds(50));
     ASSERT_TRUE(ending.has_value()) << "still running 10 s after cage ended";
-    EXPECT_EQ(ending->status, 1);
-    EXPECT_EQ(std::count(ending->err.begin(), ending->err.end(), '\n'), 1) << ending->err;
-    if (native) {
-        EXPECT_EQ(ending->err.rfind("orvalen: lost the display: Wayland: ", 0), 0U) << ending->err;
-    }
+    expectLostOrClosed(ending->status, ending->err, native, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, KioskWindow, testing::Values(true, false),
@@ -571,14 +588,12 @@ INSTANTIATE_TEST_SUITE_P(Builds, KioskWindow, testing::Values(true, false),
 
 // The compositor goes away under the window: killed, as on a crash, or ended
 // by SIGTERM, as at the end of a session, when it may send its last events
-// just before it closes the connection. The program must end with status 1
-// and one line that says why, as it does when an X display goes away; never
-// with 0, as if the user had closed the window, and never hang. On XWayland
-// the line is Xlib's; on Wayland the program's own.
+// just before it closes the connection, or ask the window to close. The
+// program must end as expectLostOrClosed says, and never hang.
 using LostCase = std::tuple<DesktopCase, int>;
 class CompositorLost : public testing::TestWithParam<LostCase> {};
 
-TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
+TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLineUnlessAskedToClose)
 {
     const DesktopCase c = std::get<0>(GetParam());
     const int signal = std::get<1>(GetParam());
@@ -596,13 +611,7 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLine)
     const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
     ASSERT_TRUE(ending.has_value()) << "still running 10 s after its compositor went away";
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
-    EXPECT_EQ(ending->status, 1);
-    const std::string err = readErr(orvalen.child);
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_FALSE(err.empty() || err.back() != '\n') << err;
-    if (c.native) {
-        EXPECT_EQ(err.rfind("orvalen: lost the display: Wayland: ", 0), 0U) << err;
-    }
+    expectLostOrClosed(ending->status, readErr(orvalen.child), c.native, signal == SIGTERM);
 }
 
 // SIGTERM on XWayland ends the program in Xlib too, but after XWayland has
