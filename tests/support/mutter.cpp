@@ -21,10 +21,12 @@ namespace {
 // mutter has written it.
 std::string cookieFile(const Compositor &mutter)
 {
-    for (const auto &entry : fs::directory_iterator(mutter.runtimeDir))
-        if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0)
-            return entry.path().string();
-    return {};
+    const auto isCookie = [](const fs::directory_entry &entry) {
+        return entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0;
+    };
+    const auto found =
+        std::find_if(fs::directory_iterator(mutter.runtimeDir), fs::directory_iterator(), isCookie);
+    return found == fs::directory_iterator() ? std::string() : found->path().string();
 }
 
 // Publishes Xft.dpi on mutter's XWayland, through xrdb with the cookie.
