@@ -539,7 +539,11 @@ void expectLostOrClosed(int status, const std::string &err, bool native, bool cl
         return;
     }
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    // Xlib says "X connection to :N broken" in one line when the connection
+    // was reset, and gives a two-line "XIO: fatal IO error" report when the
+    // read failed otherwise; which one depends on the moment of the kill.
+    const bool xioReport = !native && err.rfind("XIO:", 0) == 0;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), xioReport ? 2 : 1) << err;
     EXPECT_FALSE(err.empty() || err.back() != '\n') << err;
     if (native) {
         EXPECT_EQ(err.rfind("orvalen: lost the display: Wayland: ", 0), 0U) << err;
