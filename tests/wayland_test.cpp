@@ -344,7 +344,7 @@ Compositor startDesktop(DesktopCase c)
     if (c.desktop == Desktop::kwin)
         return startKwin(c.scale, !c.native);
     if (c.desktop == Desktop::mutter)
-        return startMutter(static_cast<int>(c.scale), !c.native);
+        return startMutter(c.scale, !c.native);
     return startSway(c.scale, c.desktop == Desktop::swayTiled ? SwayLayout::tiled : SwayLayout::floating,
                      !c.native);
 }
@@ -393,9 +393,19 @@ bool isResampled(DesktopCase c)
     return c.scale != std::floor(c.scale);
 }
 
+// How many screenshot pixels make one of the output's screen units.
+double shotScale(DesktopCase c) { return c.desktop == Desktop::mutter ? mutterShotScale(c.scale) : c.scale; }
+
 // How many of the window's outermost pixels the desktop's own frame covers:
-// mutter draws a line of its frame over the X11 window's edge at scale 1.
-int frameOverlap(DesktopCase c) { return c.desktop == Desktop::mutter && !c.native && c.scale == 1 ? 1 : 0; }
+// mutter draws a line of its frame over the X11 window's edge at scale 1, and
+// at a fractional scale fitting its output into its window blends the frame
+// into the window's edge.
+int frameOverlap(DesktopCase c)
+{
+    if (c.desktop != Desktop::mutter)
+        return 0;
+    return (!c.native && c.scale == 1) || c.scale != std::floor(c.scale) ? 1 : 0;
+}
 
 // Expects every pixel of the band to be black: the window's own, cleared.
 void expectBlack(const Image &shot, Box band, const char *where)
@@ -474,12 +484,15 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
     if (c.desktop == Desktop::kwin && kwinOutputScale(desktop) != c.scale)
         GTEST_SKIP() << "KWin's output came up at scale " << kwinOutputScale(desktop)
                      << ": KWin 6's windowed backend sizes its window by --scale but leaves the output at 1";
+    if (c.desktop == Desktop::mutter) {
+        ASSERT_EQ(mutterOutputScale(desktop), c.scale) << "mutter's output is not at the scale asked";
+    }
     Process orvalen(startOrvalenOn(desktop, c));
     if (c.desktop == Desktop::swayTiled)
         waitUntilTiled(desktop, orvalen.child, corners, c.scale);
 
     const OnOutput found = expectTriangleOnOutput(desktop, shooterOf(c.desktop), orvalen.child, corners,
-                                                  c.scale, isResampled(c), frameOverlap(c));
+                                                  shotScale(c), isResampled(c), frameOverlap(c));
     ASSERT_TRUE(found.found);
     EXPECT_EQ(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"), c.native);
     const Box content = found.content;
@@ -520,6 +533,7 @@ std::vector<DesktopCase> desktopCases()
         DesktopCase{Desktop::kwin, true, 1.5},         DesktopCase{Desktop::kwin, false, 1.5},
         DesktopCase{Desktop::kwin, true, 2},           DesktopCase{Desktop::kwin, false, 2},
         DesktopCase{Desktop::mutter, true, 1},         DesktopCase{Desktop::mutter, false, 1},
+        DesktopCase{Desktop::mutter, true, 1.5},       DesktopCase{Desktop::mutter, false, 1.5},
         DesktopCase{Desktop::mutter, true, 2},         DesktopCase{Desktop::mutter, false, 2},
     };
 }

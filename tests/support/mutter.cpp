@@ -1,13 +1,16 @@
 // Runs mutter --nested on its X11 backend in a private Xvfb, which its one
 // monitor fills. The monitor's size and scale come from mutter's debug
-// variables for nested monitors; XWayland's display is read from mutter's log,
-// and its cookie file from the runtime folder, where mutter writes it.
+// variables for nested monitors, and a fractional scale from its experimental
+// framebuffer scaling; XWayland's display is read from mutter's log, and its
+// cookie file from the runtime folder, where mutter writes it.
 #include "mutter.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -42,26 +45,47 @@ void publishDpi(const Compositor &mutter, int dpi)
         throw std::runtime_error("xrdb could not publish Xft.dpi: " + result.err);
 }
 
+// Turns on mutter's scale-monitor-framebuffer, without which it offers integer
+// scales only, through GLib's keyfile settings in the private home: the
+// environment's XDG_CONFIG_HOME entry names where GLib looks.
+void allowFractionalScales(std::vector<std::string> &environment)
+{
+    const std::string prefix = "XDG_CONFIG_HOME=";
+    const auto config = std::find_if(environment.begin(), environment.end(),
+                                     [&](const std::string &entry) { return entry.rfind(prefix, 0) == 0; });
+    if (config == environment.end())
+        throw std::runtime_error("no XDG_CONFIG_HOME for mutter's settings");
+    const fs::path settings = fs::path(config->substr(prefix.size())) / "glib-2.0" / "settings";
+    fs::create_directories(settings);
+    std::ofstream(settings / "keyfile") << "[org/gnome/mutter]\n"
+                                           "experimental-features=['scale-monitor-framebuffer']\n";
+    environment.emplace_back("GSETTINGS_BACKEND=keyfile");
+}
+
 } // namespace
 
 std::string whyNoMutter(bool xwayland)
 {
-    const std::array<const char *, 6> programs{"mutter", "dbus-daemon", "xdotool",
+    const std::array<const char *, 7> programs{"mutter", "dbus-daemon", "dbus-send", "xdotool",
                                                "Xvfb",   "Xwayland",    "xrdb"};
-    const auto *end = programs.begin() + (xwayland ? 6 : 4);
+    const auto *end = programs.begin() + (xwayland ? 7 : 5);
     const auto *missing = std::find_if(programs.begin(), end, [](const char *p) { return !isOnPath(p); });
     if (missing == end)
         return {};
     return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
 }
 
-Compositor startMutter(int scale, bool xwayland)
+double mutterShotScale(double scale) { return scale == std::floor(scale) ? scale : 1; }
+
+Compositor startMutter(double scale, bool xwayland)
 {
     Compositor mutter;
-    const int width = mutterOutputWidth * scale;
-    const int height = mutterOutputHeight * scale;
+    const int width = static_cast<int>(std::lround(mutterOutputWidth * scale));
+    const int height = static_cast<int>(std::lround(mutterOutputHeight * scale));
     // Without a window manager, mutter's window fills the X screen from its corner.
-    mutter.host = std::make_unique<XServer>(startXServer(width, height));
+    const double shown = mutterShotScale(scale);
+    mutter.host = std::make_unique<XServer>(startXServer(static_cast<int>(mutterOutputWidth * shown),
+                                                         static_cast<int>(mutterOutputHeight * shown)));
     makePrivateFolders(mutter, "mutter");
     mutter.socket = "orvalen-mutter";
 
@@ -71,6 +95,8 @@ Compositor startMutter(int scale, bool xwayland)
     if (!xwayland)
         command.emplace_back("--no-x11");
     std::vector<std::string> set = privateHome(*mutter.home);
+    if (scale != std::floor(scale))
+        allowFractionalScales(set);
     set.insert(set.end(),
                {"XDG_RUNTIME_DIR=" + mutter.runtimeDir, "DISPLAY=" + mutter.host->display,
                 "DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter),
@@ -98,14 +124,42 @@ Compositor startMutter(int scale, bool xwayland)
         if (xwayland && mutter.xAuthority.empty())
             mutter.xAuthority = cookieFile(mutter);
         if (fs::exists(socket) && (!xwayland || (!mutter.xDisplay.empty() && !mutter.xAuthority.empty()))) {
+            // At a fractional scale GNOME tells X11 programs the whole part of
+            // it, and mutter scales their windows by the rest.
             if (xwayland)
-                publishDpi(mutter, 96 * scale);
+                publishDpi(mutter, 96 * static_cast<int>(scale));
             return mutter;
         }
         if (std::chrono::steady_clock::now() >= deadline || !isRunning(mutter.process->child))
             throw std::runtime_error("mutter did not start: " + readErr(mutter.process->child));
         std::this_thread::sleep_for(milliseconds(50));
     }
+}
+
+double mutterOutputScale(const Compositor &mutter)
+{
+    const std::vector<std::string> command{"dbus-send",
+                                           "--session",
+                                           "--print-reply",
+                                           "--dest=org.gnome.Mutter.DisplayConfig",
+                                           "/org/gnome/Mutter/DisplayConfig",
+                                           "org.gnome.Mutter.DisplayConfig.GetCurrentState"};
+    const RunResult result =
+        run(command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter)}, {}),
+            milliseconds(15000));
+    // The logical monitor at the origin opens with its place and its scale:
+    // "int32 0", "int32 0", "double 1.5".
+    std::smatch scale;
+    const std::regex origin(R"(int32 0\s+int32 0\s+double ([0-9.]+))");
+    if (result.timedOut || !std::regex_search(result.out, scale, origin))
+        return 0;
+    const double given = std::strtod(scale[1].str().c_str(), nullptr);
+    // Outside the logical layout mode (1), which scaling the framebuffer
+    // brings, mutter takes a fractional scale without drawing at it.
+    std::smatch mode;
+    const std::regex layout(R"("layout-mode"\s+variant\s+uint32 ([0-9]+))");
+    const bool logical = std::regex_search(result.out, mode, layout) && mode[1].str() == "1";
+    return given == std::floor(given) || logical ? given : 0;
 }
 
 bool mutterClose(const Compositor &mutter)

@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-// Whether mutter, D-Bus, xdotool and Xvfb are installed (and Xwayland and
+// Whether mutter, D-Bus and dbus-send, xdotool and Xvfb are installed (and Xwayland and
 // xrdb, for XWayland); the reason when not.
 std::string whyNoMutter(bool xwayland);
 
@@ -18,11 +18,22 @@ std::string whyNoMutter(bool xwayland);
 constexpr int mutterOutputWidth = 800;
 constexpr int mutterOutputHeight = 600;
 
-// Starts mutter at the given integer output scale, with its XWayland when
-// asked; there it publishes Xft.dpi as 96 times the scale, as a GNOME session
-// does for X11 programs. Waits until mutter's socket (and XWayland's display)
+// How many screenshot pixels make one screen unit: the scale, but 1 at a
+// fractional scale, where nested mutter draws its output at the scale and then
+// fits that into its window, whose size is the output's in screen units.
+double mutterShotScale(double scale);
+
+// Starts mutter at the given output scale, with its XWayland when asked;
+// there it publishes Xft.dpi as 96 times the scale, as a GNOME session does
+// for X11 programs. A fractional scale turns on mutter's framebuffer scaling,
+// as GNOME's fractional scaling does. Waits until mutter's socket (and XWayland's display)
 // is up.
-Compositor startMutter(int scale, bool xwayland);
+Compositor startMutter(double scale, bool xwayland);
+
+// The scale that mutter gave its output, through its DisplayConfig on the
+// session bus; 0 when it does not say, or when it took a fractional scale
+// without scaling its framebuffer.
+double mutterOutputScale(const Compositor &mutter);
 
 // Closes the focused window with Alt+F4, GNOME's close shortcut; whether the
 // keys went in.
