@@ -382,14 +382,13 @@ Child startOrvalenOn(const Compositor &compositor, DesktopCase c)
 }
 
 // Whether the compositor scales the window's pixels to the output: the X11
-// build is drawn at one pixel per screen unit, and at a fractional scale the
-// Wayland build's buffer may have more pixels than the output gives it.
-// mutter is the exception: it shows X11 windows one X pixel to a device pixel,
-// and the X11 build draws at the scale that mutter's XWayland publishes.
-bool isResampled(DesktopCase c)
+// build draws at the scale told through Xft.dpi (1 when none is), which the
+// compositor scales up to the output's; and at a fractional scale the Wayland
+// build's buffer may have more pixels than the output gives it.
+bool isResampled(DesktopCase c, const Compositor &compositor)
 {
-    if (!c.native && c.desktop != Desktop::mutter)
-        return c.scale > 1;
+    if (!c.native)
+        return c.scale != compositor.x11Scale;
     return c.scale != std::floor(c.scale);
 }
 
@@ -481,9 +480,9 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
         GTEST_SKIP() << why;
     const Corners corners = cornersOf(defaultCorners());
     const Compositor desktop = startDesktop(c);
-    if (c.desktop == Desktop::kwin && kwinOutputScale(desktop) != c.scale)
-        GTEST_SKIP() << "KWin's output came up at scale " << kwinOutputScale(desktop)
-                     << ": KWin 6's windowed backend sizes its window by --scale but leaves the output at 1";
+    if (c.desktop == Desktop::kwin) {
+        ASSERT_EQ(kwinOutputScale(desktop), c.scale) << "KWin's output is not at the scale asked";
+    }
     if (c.desktop == Desktop::mutter) {
         ASSERT_EQ(mutterOutputScale(desktop), c.scale) << "mutter's output is not at the scale asked";
     }
@@ -492,7 +491,7 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
         waitUntilTiled(desktop, orvalen.child, corners, c.scale);
 
     const OnOutput found = expectTriangleOnOutput(desktop, shooterOf(c.desktop), orvalen.child, corners,
-                                                  shotScale(c), isResampled(c), frameOverlap(c));
+                                                  shotScale(c), isResampled(c, desktop), frameOverlap(c));
     ASSERT_TRUE(found.found);
     EXPECT_EQ(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"), c.native);
     const Box content = found.content;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -97,6 +98,20 @@ std::string withSessionBus()
     return "dbus-daemon --session --nofork --address=\"$DBUS_SESSION_BUS_ADDRESS\" &\n"
            "while [ ! -S \"$XDG_RUNTIME_DIR/bus\" ]; do sleep 0.05; done\n"
            "exec \"$@\"";
+}
+
+void publishX11Scale(Compositor &compositor, double scale)
+{
+    const std::string resources = compositor.runtimeDir + "/resources";
+    std::ofstream(resources) << "Xft.dpi: " << std::lround(96 * scale) << '\n';
+    std::vector<std::string> set{"DISPLAY=" + compositor.xDisplay};
+    if (!compositor.xAuthority.empty())
+        set.push_back("XAUTHORITY=" + compositor.xAuthority);
+    const RunResult result = run({"xrdb", "-nocpp", "-merge", resources},
+                                 environmentWith(set, {"XAUTHORITY"}), milliseconds(15000));
+    if (result.timedOut || !result.ending.exited || result.ending.status != 0)
+        throw std::runtime_error("xrdb could not publish Xft.dpi: " + result.err);
+    compositor.x11Scale = scale;
 }
 
 std::string whyNoCompositor()

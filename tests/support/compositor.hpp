@@ -23,6 +23,7 @@ struct Compositor {
     std::string xDisplay;             // XWayland's DISPLAY (":N"), when started with it
     std::string ipcSocket;            // sway's command socket (SWAYSOCK)
     std::string xAuthority;           // the cookie file its XWayland asks for, if any
+    double x11Scale = 1;              // the scale told to X11 programs through Xft.dpi
     std::unique_ptr<Process> process;
     Compositor() = default;
     Compositor(const Compositor &) = delete;
@@ -54,6 +55,11 @@ std::string sessionBusAddress(const Compositor &compositor);
 // in its own place: the desktops that want a session bus (KWin, mutter) get
 // one of their own, which goes with them.
 std::string withSessionBus();
+
+// Publishes Xft.dpi as 96 times the scale on the compositor's XWayland, through
+// xrdb, as a desktop session does for the X11 programs that scale themselves,
+// and keeps the scale in x11Scale.
+void publishX11Scale(Compositor &compositor, double scale);
 
 // Whether weston and its screenshooter are installed; the reason when not.
 std::string whyNoCompositor();

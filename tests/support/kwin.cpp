@@ -47,6 +47,30 @@ void writeAnnounce(const std::string &path)
     fs::permissions(path, fs::perms::owner_all);
 }
 
+// Whether the KWin program leaves X11 programs to scale themselves, as KWin 6
+// does unless told otherwise; KWin 5 scales their windows itself. A Plasma
+// session then tells them the scale through Xft.dpi.
+bool letsX11ProgramsScale(const std::string &kwinProgram)
+{
+    const RunResult result = run({kwinProgram, "--version"}, environmentWith({}, {}), milliseconds(15000));
+    // It prints "kwin 6.3.6".
+    const std::string label = "kwin ";
+    const std::size_t at = result.out.find(label);
+    return at != std::string::npos && std::strtol(result.out.c_str() + at + label.size(), nullptr, 10) >= 6;
+}
+
+// Saves KWin 6's settings for its windowed output, X11-0, at the scale: KWin 6
+// takes an output's scale from these, and --scale only sizes its window. KWin
+// 5 reads no such file and takes --scale.
+void writeOutputSettings(const ScratchDir &home, int width, int height, const std::string &scale)
+{
+    std::ofstream(privateConfigHome(home) / "kwinoutputconfig.json")
+        << R"([{"name": "outputs", "data": [{"connectorName": "X11-0", "mode": {"width": )" << width
+        << R"(, "height": )" << height << R"(, "refreshRate": 60000}, "scale": )" << scale << "}]},\n"
+        << R"( {"name": "setups", "data": [{"lidClosed": false, "outputs": [{"enabled": true, "outputIndex": 0, )"
+        << R"("position": {"x": 0, "y": 0}, "priority": 0}]}]}])" << '\n';
+}
+
 // Runs dbus-send on KWin's session bus with the arguments; whether it worked,
 // and the reply.
 bool sendToKwin(const Compositor &kwin, std::vector<std::string> arguments, std::string *reply = nullptr)
@@ -65,9 +89,9 @@ bool sendToKwin(const Compositor &kwin, std::vector<std::string> arguments, std:
 
 std::string whyNoKwin(bool xwayland)
 {
-    const std::array<const char *, 6> programs{"kwin_wayland", "dbus-daemon", "dbus-send",
-                                               "swaybg",       "Xvfb",        "Xwayland"};
-    const auto *end = programs.begin() + (xwayland ? 6 : 5);
+    const std::array<const char *, 7> programs{"kwin_wayland", "dbus-daemon", "dbus-send", "swaybg",
+                                               "Xvfb",         "Xwayland",    "xrdb"};
+    const auto *end = programs.begin() + (xwayland ? 7 : 5);
     const auto *missing = std::find_if(programs.begin(), end, [](const char *p) { return !isOnPath(p); });
     if (missing == end)
         return {};
@@ -113,6 +137,7 @@ Compositor startKwin(double scale, bool xwayland)
         command.emplace_back("--xwayland");
     command.push_back(announce);
     std::vector<std::string> set = privateHome(*kwin.home);
+    writeOutputSettings(*kwin.home, width, height, scaleText.str());
     set.insert(set.end(), {"XDG_RUNTIME_DIR=" + dir, "DISPLAY=" + kwin.host->display,
                            "DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(kwin), "LIBGL_ALWAYS_SOFTWARE=1",
                            asanOptionsWithoutLeakCheck()});
@@ -126,8 +151,11 @@ Compositor startKwin(double scale, bool xwayland)
     for (;;) {
         if (readSession(kwin)) {
             const Image shot = hostScreenshot(kwin);
-            if (shot.width > 0 && pixelAt(shot, 0, 0).g == background)
+            if (shot.width > 0 && pixelAt(shot, 0, 0).g == background) {
+                if (xwayland && letsX11ProgramsScale(program))
+                    publishX11Scale(kwin, scale);
                 return kwin;
+            }
         }
         if (std::chrono::steady_clock::now() >= deadline || !isRunning(kwin.process->child))
             throw std::runtime_error("KWin did not start: " + readErr(kwin.process->child));

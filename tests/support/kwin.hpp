@@ -21,12 +21,13 @@ constexpr int kwinOutputHeight = 600;
 
 // Starts KWin at the given output scale (fractional ones too), with its
 // XWayland when asked, and a grey background drawn by swaybg, since KWin alone
-// shows black; waits until that background is on the output.
+// shows black; waits until that background is on the output. Where KWin leaves
+// X11 programs to scale themselves (KWin 6), it publishes Xft.dpi at the
+// scale, as Plasma does.
 Compositor startKwin(double scale, bool xwayland);
 
 // The scale that KWin gave its output, from its support information; 0 when
-// it did not say. KWin 6's windowed backend takes --scale for the size of its
-// window only and leaves the output at scale 1.
+// it did not say.
 double kwinOutputScale(const Compositor &kwin);
 
 // Asks KWin to close the windows of the process, through a script; whether

@@ -32,30 +32,14 @@ std::string cookieFile(const Compositor &mutter)
     return found == fs::directory_iterator() ? std::string() : found->path().string();
 }
 
-// Publishes Xft.dpi on mutter's XWayland, through xrdb with the cookie.
-void publishDpi(const Compositor &mutter, int dpi)
+// At a fractional scale, turns on mutter's scale-monitor-framebuffer, without
+// which it offers integer scales only, through GLib's keyfile settings in the
+// private home.
+void allowFractionalScale(double scale, const ScratchDir &home, std::vector<std::string> &environment)
 {
-    const std::string resources = mutter.runtimeDir + "/resources";
-    std::ofstream(resources) << "Xft.dpi: " << dpi << '\n';
-    const RunResult result =
-        run({"xrdb", "-nocpp", "-merge", resources},
-            environmentWith({"DISPLAY=" + mutter.xDisplay, "XAUTHORITY=" + mutter.xAuthority}, {}),
-            milliseconds(15000));
-    if (result.timedOut || !result.ending.exited || result.ending.status != 0)
-        throw std::runtime_error("xrdb could not publish Xft.dpi: " + result.err);
-}
-
-// Turns on mutter's scale-monitor-framebuffer, without which it offers integer
-// scales only, through GLib's keyfile settings in the private home: the
-// environment's XDG_CONFIG_HOME entry names where GLib looks.
-void allowFractionalScales(std::vector<std::string> &environment)
-{
-    const std::string prefix = "XDG_CONFIG_HOME=";
-    const auto config = std::find_if(environment.begin(), environment.end(),
-                                     [&](const std::string &entry) { return entry.rfind(prefix, 0) == 0; });
-    if (config == environment.end())
-        throw std::runtime_error("no XDG_CONFIG_HOME for mutter's settings");
-    const fs::path settings = fs::path(config->substr(prefix.size())) / "glib-2.0" / "settings";
+    if (scale == std::floor(scale))
+        return;
+    const fs::path settings = privateConfigHome(home) / "glib-2.0" / "settings";
     fs::create_directories(settings);
     std::ofstream(settings / "keyfile") << "[org/gnome/mutter]\n"
                                            "experimental-features=['scale-monitor-framebuffer']\n";
@@ -95,8 +79,7 @@ Compositor startMutter(double scale, bool xwayland)
     if (!xwayland)
         command.emplace_back("--no-x11");
     std::vector<std::string> set = privateHome(*mutter.home);
-    if (scale != std::floor(scale))
-        allowFractionalScales(set);
+    allowFractionalScale(scale, *mutter.home, set);
     set.insert(set.end(),
                {"XDG_RUNTIME_DIR=" + mutter.runtimeDir, "DISPLAY=" + mutter.host->display,
                 "DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter),
@@ -127,7 +110,7 @@ Compositor startMutter(double scale, bool xwayland)
             // At a fractional scale GNOME tells X11 programs the whole part of
             // it, and mutter scales their windows by the rest.
             if (xwayland)
-                publishDpi(mutter, 96 * static_cast<int>(scale));
+                publishX11Scale(mutter, std::floor(scale));
             return mutter;
         }
         if (std::chrono::steady_clock::now() >= deadline || !isRunning(mutter.process->child))
@@ -144,9 +127,17 @@ double mutterOutputScale(const Compositor &mutter)
                                            "--dest=org.gnome.Mutter.DisplayConfig",
                                            "/org/gnome/Mutter/DisplayConfig",
                                            "org.gnome.Mutter.DisplayConfig.GetCurrentState"};
-    const RunResult result =
-        run(command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter)}, {}),
-            milliseconds(15000));
+    // mutter takes its name on the bus a moment after its socket is up.
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(10000);
+    RunResult result;
+    for (;;) {
+        result = run(command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter)}, {}),
+                     milliseconds(15000));
+        if ((!result.timedOut && result.ending.exited && result.ending.status == 0) ||
+            std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(milliseconds(100));
+    }
     // The logical monitor at the origin opens with its place and its scale:
     // "int32 0", "int32 0", "double 1.5".
     std::smatch scale;

@@ -27,10 +27,12 @@ std::vector<std::string> privateHome(const ScratchDir &dir)
     const fs::path home = dir.path / "home";
     std::error_code ignored;
     fs::create_directories(home / ".cache", ignored);
-    fs::create_directories(home / ".config", ignored);
+    fs::create_directories(privateConfigHome(dir), ignored);
     return {"HOME=" + home.string(), "XDG_CACHE_HOME=" + (home / ".cache").string(),
-            "XDG_CONFIG_HOME=" + (home / ".config").string()};
+            "XDG_CONFIG_HOME=" + privateConfigHome(dir).string()};
 }
+
+fs::path privateConfigHome(const ScratchDir &dir) { return dir.path / "home" / ".config"; }
 
 std::string preloadEntry(const std::string &library, const ScratchDir &dir)
 {

@@ -25,6 +25,10 @@ struct ScratchDir {
 // Wine's settings) stays out of the user's own home.
 std::vector<std::string> privateHome(const ScratchDir &dir);
 
+// The XDG_CONFIG_HOME that privateHome gives, for a test to put a program's
+// settings there before it starts.
+std::filesystem::path privateConfigHome(const ScratchDir &dir);
+
 // The LD_PRELOAD entry for a library. The loader splits the variable at spaces
 // and colons with no way to quote them, so a path holding either is reached
 // through a link of that name in dir, whose own path has neither.
