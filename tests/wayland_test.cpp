@@ -327,8 +327,6 @@ std::string whyNotRunnable(DesktopCase c)
     case Desktop::swayTiled:
     case Desktop::swayFloating:
         why = whyNoSway(!c.native);
-        if (why.empty())
-            why = whyNotAtScale(c.scale);
         break;
     }
     if (!why.empty())

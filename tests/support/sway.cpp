@@ -29,15 +29,23 @@ constexpr int background = 0x80;
 
 // A config that keeps the output plain and still: no bar, no borders, a flat
 // grey background, and XWayland only when asked for. At start it runs the
-// script at announce, which tells the test sway's environment.
+// script at announce, which tells the test sway's environment. The grey is an
+// image of the output's size rather than a solid colour: swaybg draws a solid
+// colour as one pixel that sway scales up, and wlroots 0.18's pixman renderer
+// blurs that pixel into a vignette at fractional scales.
 void writeConfig(const std::string &path, const std::string &announce, double scale, SwayLayout layout,
                  bool xwayland)
 {
-    const long width = std::lround(swayOutputWidth * scale);
-    const long height = std::lround(swayOutputHeight * scale);
+    const int width = static_cast<int>(std::lround(swayOutputWidth * scale));
+    const int height = static_cast<int>(std::lround(swayOutputHeight * scale));
+    const std::string grey = fs::path(path).parent_path() / "background.png";
+    Image image{width, height, {}};
+    image.pixels.assign(static_cast<std::size_t>(width) * height, Rgba{background, background, background, 255});
+    if (!writePng(image, grey))
+        throw std::runtime_error("cannot write " + grey);
     std::ofstream out(path);
-    out << "output HEADLESS-1 mode " << width << 'x' << height << " scale " << scale
-        << " bg #808080 solid_color\n"
+    out << "output HEADLESS-1 mode " << width << 'x' << height << " scale " << scale << " bg " << grey
+        << " stretch\n"
            "default_border none\ndefault_floating_border none\nfocus_follows_mouse no\n";
     if (layout == SwayLayout::floating)
         out << "for_window [title=\"Orvalen\"] floating enable\n";
@@ -84,26 +92,6 @@ std::string whyNoSway(bool xwayland)
     return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
 }
 
-std::string whyNotAtScale(double scale)
-{
-    if (scale == std::floor(scale))
-        return {};
-    // "sway version 1.10.1"
-    const RunResult result = run({"sway", "--version"}, environmentWith({}, {}), milliseconds(5000));
-    const std::size_t at = result.out.find("version ");
-    if (at == std::string::npos)
-        return {};
-    char *end = nullptr;
-    const long major = std::strtol(result.out.c_str() + at + 8, &end, 10);
-    const long minor = *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
-    if (major == 1 && minor < 10)
-        return {};
-    std::string version = result.out.substr(at + 8);
-    version.erase(std::remove(version.begin(), version.end(), '\n'), version.end());
-    return "sway " + version +
-           " draws fractional scales wrong with its pixman renderer, the only one without a GPU";
-}
-
 Compositor startSway(double scale, SwayLayout layout, bool xwayland)
 {
     Compositor sway;
@@ -127,12 +115,14 @@ Compositor startSway(double scale, SwayLayout layout, bool xwayland)
               options));
 
     // Up once the session is written and swaybg has drawn the background: a
-    // window shown before it would have sway's black around it.
+    // window shown before it would have sway's black around it. The pixel
+    // looked at is one in from the corner, since wlroots' pixman renderer
+    // fades the outermost pixels of a buffer that it scales by a fraction.
     const auto deadline = std::chrono::steady_clock::now() + milliseconds(15000);
     for (;;) {
         if (readSession(sway)) {
             const Image shot = grimScreenshot(sway);
-            if (shot.width > 0 && pixelAt(shot, 0, 0).g == background)
+            if (shot.width > 1 && shot.height > 1 && pixelAt(shot, 1, 1).g == background)
                 return sway;
         }
         if (std::chrono::steady_clock::now() >= deadline || !isRunning(sway.process->child))

@@ -19,11 +19,6 @@ enum class SwayLayout : std::uint8_t { tiled, floating };
 // reason when not.
 std::string whyNoSway(bool xwayland);
 
-// Why sway cannot be tested at the scale here, or nothing when it can: at
-// fractional scales, sway 1.10's pixman renderer (wlroots 0.18, the only one
-// that runs without a GPU) draws the flat background as a vignette.
-std::string whyNotAtScale(double scale);
-
 // The output's size in screen units; in pixels it is that times the scale.
 constexpr int swayOutputWidth = 800;
 constexpr int swayOutputHeight = 600;
