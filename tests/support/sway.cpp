@@ -40,7 +40,8 @@ void writeConfig(const std::string &path, const std::string &announce, double sc
     const int height = static_cast<int>(std::lround(swayOutputHeight * scale));
     const std::string grey = fs::path(path).parent_path() / "background.png";
     Image image{width, height, {}};
-    image.pixels.assign(static_cast<std::size_t>(width) * height, Rgba{background, background, background, 255});
+    image.pixels.assign(static_cast<std::size_t>(width) * height,
+                        Rgba{background, background, background, 255});
     if (!writePng(image, grey))
         throw std::runtime_error("cannot write " + grey);
     std::ofstream out(path);
