@@ -50,9 +50,11 @@ void writeAnnounce(const std::string &path)
 // Whether the KWin program leaves X11 programs to scale themselves, as KWin 6
 // does unless told otherwise; KWin 5 scales their windows itself. A Plasma
 // session then tells them the scale through Xft.dpi.
-bool letsX11ProgramsScale(const std::string &kwinProgram)
+bool letsX11ProgramsScale(const std::string &kwinProgram, const ScratchDir &home)
 {
-    const RunResult result = run({kwinProgram, "--version"}, environmentWith({}, {}), milliseconds(15000));
+    // In the private home: even --version makes KDE's settings folder.
+    const RunResult result =
+        run({kwinProgram, "--version"}, environmentWith(privateHome(home), {}), milliseconds(15000));
     // It prints "kwin 6.3.6".
     const std::string label = "kwin ";
     const std::size_t at = result.out.find(label);
@@ -152,7 +154,7 @@ Compositor startKwin(double scale, bool xwayland)
         if (readSession(kwin)) {
             const Image shot = hostScreenshot(kwin);
             if (shot.width > 0 && pixelAt(shot, 0, 0).g == background) {
-                if (xwayland && letsX11ProgramsScale(program))
+                if (xwayland && letsX11ProgramsScale(program, *kwin.home))
                     publishX11Scale(kwin, scale);
                 return kwin;
             }
