@@ -9,6 +9,8 @@
 #   test   the tests and checks on top of that (the default is build and test);
 #   fresh  debootstrap, for scripts/fresh-debian.sh (Debian only);
 #   windows  MinGW-w64 and Wine, for the Windows build and its tests (Debian only);
+#   arm64  debootstrap, clang and lld, for the 64-bit ARM build and its tests
+#          under qemu (scripts/make-arm64-root.sh; Debian only);
 #   web    Emscripten, terser and Node.js, for the browser build (Debian only);
 #   webtest  npm, Chromium, Firefox ESR, WebKitGTK's WebDriver and Xvfb, for the
 #          browser build's tests and benchmark (Debian only).
@@ -37,6 +39,9 @@ debian_test="
     libclang-rt-dev clang-tidy clang-format cppcheck
 "
 debian_fresh="debootstrap"
+# arm64: debootstrap downloads the arm64 root, clang compiles for it and lld
+# links; the emulator is unpacked from its package, not installed.
+debian_arm64="debootstrap clang lld/ld.lld"
 # windows: the 64-bit MinGW-w64 compilers (posix threads), dpkg-source for GLFW's
 # source package, and 64-bit Wine to run the result.
 debian_windows="g++-mingw-w64-x86-64-posix dpkg-dev xz-utils wine wine64"
@@ -62,8 +67,8 @@ macos_test="googletest libpng llvm cppcheck"
 groups=${*:-build test}
 for group in $groups; do
     case $group in
-    build | test | fresh | windows | web | webtest) ;;
-    *) echo "usage: scripts/install-deps.sh [build] [test] [fresh] [windows] [web] [webtest]" >&2; exit 2 ;;
+    build | test | fresh | windows | arm64 | web | webtest) ;;
+    *) echo "usage: scripts/install-deps.sh [build] [test] [fresh] [windows] [arm64] [web] [webtest]" >&2; exit 2 ;;
     esac
 done
 
@@ -109,9 +114,13 @@ install_debian() {
     # shellcheck disable=SC2046 # one word per package
     missing=$(missing_debian_packages $(packages_for debian))
     need_index=no
-    # The Wayland tests download libglfw3-wayland, which needs a current package index.
+    # The Wayland tests download libglfw3-wayland, and the arm64 root its
+    # emulator's package, which need a current package index.
     case " $groups " in
     *" test "*) apt-cache show libglfw3-wayland >/dev/null 2>&1 || need_index=yes ;;
+    esac
+    case " $groups " in
+    *" arm64 "*) apt-cache show qemu-user-static >/dev/null 2>&1 || need_index=yes ;;
     esac
     if [ -n "$missing" ] || [ "$need_index" = yes ]; then
         update_index

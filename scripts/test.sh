@@ -1,7 +1,10 @@
 #!/bin/sh
 # Builds Orvalen with its tests and runs the whole suite:
 # scripts/test.sh [PRESET], with the release preset (into build/) by default.
-# Set ORVALEN_WERROR=ON to make compiler warnings fail the build, as CI does.
+# With the arm64 preset, it first makes the arm64 root (scripts/make-arm64-root.sh,
+# this system's Debian release), and the suite runs under qemu, the Windows
+# cases left out. Set ORVALEN_WERROR=ON to make compiler warnings fail the
+# build, as CI does.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-release}
@@ -10,6 +13,10 @@ preset=${1:-release}
 jobs=2
 
 "$root/scripts/install-deps.sh" build test
+if [ "$preset" = arm64 ]; then
+    "$root/scripts/install-deps.sh" arm64
+    "$root/scripts/make-arm64-root.sh" "$root/build-arm64/system"
+fi
 cd "$root"
 # The tests on, also where scripts/run.sh configured the folder without them.
 cmake --preset "$preset" -DBUILD_TESTING=ON -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"

@@ -1,5 +1,6 @@
 // Installing from the build tree: cmake --install under a scratch prefix puts
 // the program, its man page and its README where a Unix user looks for them.
+#include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
 
@@ -37,7 +38,8 @@ TEST(Install, PutsTheProgramManPageAndReadmeUnderThePrefix)
         EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/orvalen/docs" / linked)) << linked;
 
     // The installed program is the real one: it answers a wrong call with its usage.
-    const RunResult usage = run({program.string()}, environmentWith({}, {}), milliseconds(10000));
+    const RunResult usage =
+        run(programCommand(program.string(), {}), environmentWith({}, {}), milliseconds(10000));
     EXPECT_EQ(usage.ending.status, 255);
     EXPECT_NE(usage.err.find("usage: orvalen"), std::string::npos) << usage.err;
 }

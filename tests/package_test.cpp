@@ -1,6 +1,7 @@
 // The Debian package that cpack made (the deb fixture): what it depends on, and
 // its binary, unpacked into a scratch root, opening and closing its window in a
 // private X server.
+#include "orvalen.hpp"
 #include "process.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
@@ -107,8 +108,8 @@ TEST_F(DebianPackage, InstalledBinaryOpensAndClosesItsWindow)
 
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
-    Process orvalen(
-        spawn({program.string(), "-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}, x11Environment(server)));
+    Process orvalen(spawn(programCommand(program.string(), {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}),
+                          x11Environment(server)));
     const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));
     ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
     const Size size = windowSize(x.get(), *window);

@@ -1,4 +1,5 @@
-// Starting the orvalen of this build tree (ORVALEN_BINARY, set by CMake).
+// Starting the orvalen of this build tree (ORVALEN_BINARY, set by CMake), through
+// the emulator (ORVALEN_EMULATOR) when it is cross-built.
 #include "orvalen.hpp"
 
 namespace testsupport {
@@ -15,7 +16,17 @@ Corners cornersOf(const std::vector<std::string> &arguments)
 
 std::vector<std::string> orvalenCommand(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), ORVALEN_BINARY);
+    return programCommand(ORVALEN_BINARY, std::move(arguments));
+}
+
+std::vector<std::string> programCommand(const std::string &program, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), program);
+#ifdef ORVALEN_EMULATOR
+    // qemu-user does not follow execve: a cross-built program starts through it.
+    const std::vector<std::string> emulator{ORVALEN_EMULATOR};
+    arguments.insert(arguments.begin(), emulator.begin(), emulator.end());
+#endif
     return arguments;
 }
 

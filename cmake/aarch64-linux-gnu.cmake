@@ -1,0 +1,33 @@
+# Cross-builds for 64-bit ARM Linux against an arm64 Debian root made by
+# scripts/make-arm64-root.sh: cmake --preset arm64, with ORVALEN_ARM64_DIR the
+# folder that script filled (root/ and emulator/). clang targets aarch64 and
+# takes headers, libraries and C runtime from the root alone (a host GCC cross
+# compiler would link against the host's own C library), and lld links. The
+# results run here under qemu-aarch64-static, with the root as their /.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+
+if(NOT ORVALEN_ARM64_DIR)
+    set(ORVALEN_ARM64_DIR "$ENV{ORVALEN_ARM64_DIR}")
+endif()
+if(NOT EXISTS "${ORVALEN_ARM64_DIR}/root/usr/include")
+    message(FATAL_ERROR "ORVALEN_ARM64_DIR (${ORVALEN_ARM64_DIR}) holds no arm64 root: run scripts/make-arm64-root.sh")
+endif()
+# Kept for the checks that CMake runs in fresh projects of its own.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVALEN_ARM64_DIR)
+
+set(CMAKE_SYSROOT "${ORVALEN_ARM64_DIR}/root")
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_C_COMPILER_TARGET aarch64-linux-gnu)
+set(CMAKE_CXX_COMPILER_TARGET aarch64-linux-gnu)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -fuse-ld=lld)
+set(CMAKE_SHARED_LINKER_FLAGS_INIT -fuse-ld=lld)
+set(CMAKE_MODULE_LINKER_FLAGS_INIT -fuse-ld=lld)
+
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR "${ORVALEN_ARM64_DIR}/emulator/qemu-aarch64-static;-L;${CMAKE_SYSROOT}")

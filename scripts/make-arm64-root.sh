@@ -1,0 +1,101 @@
+#!/bin/sh
+# Makes the 64-bit ARM system that the arm64 build compiles against and runs in:
+# scripts/make-arm64-root.sh DIR [SUITE]. DIR/root gets Debian's arm64 packages
+# for building and running Orvalen and its tests (GLFW, GL with Mesa's llvmpipe,
+# GoogleTest, Xlib, libpng), DIR/glfw-wayland GLFW's Wayland build, and
+# DIR/emulator the x86-64 qemu-aarch64-static that runs its programs. SUITE is bookworm or trixie; by default this system's
+# own release. It does nothing when DIR holds that suite's system already.
+#
+# It needs no root and changes nothing outside DIR: debootstrap only downloads
+# the packages (checking them against the archive's signed index), dpkg-deb
+# unpacks them, and the emulator is unpacked from its package, not installed, so
+# no binfmt handler is registered. Programs are started through the emulator
+# with -L DIR/root.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: scripts/make-arm64-root.sh DIR [bookworm|trixie]"
+[ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
+dir=$1
+# shellcheck disable=SC1091 # the system's own
+suite=${2:-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
+# Each release's C++ library, and what its GLFW's Wayland build loads: GLFW
+# 3.4 (Debian 13) draws its title bar through libdecor's Cairo plugin.
+case $suite in
+bookworm) release_packages="libstdc++-12-dev" ;;
+trixie) release_packages="libstdc++-14-dev libdecor-0-plugin-1-cairo" ;;
+*) echo "$usage" >&2; exit 2 ;;
+esac
+
+[ "$(cat "$dir/suite" 2>/dev/null)" = "$suite" ] && exit 0
+for command in debootstrap dpkg-deb apt-get; do
+    if ! command -v "$command" >/dev/null 2>&1; then
+        echo "make-arm64-root: $command is missing (scripts/install-deps.sh arm64 installs it)" >&2
+        exit 1
+    fi
+done
+
+rm -rf "$dir/root" "$dir/emulator" "$dir/glfw-wayland" "$dir/suite"
+mkdir -p "$dir"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# apt drops to its _apt user to download, which needs to write here.
+chmod 0755 "$work"
+mkdir "$work/download"
+chmod 0777 "$work/download"
+
+# Building and running, the tests, and for the Wayland tests GLFW's Wayland
+# build (libglfw3-wayland up to Debian 12; from Debian 13 on libglfw3 holds
+# both) with what it loads.
+packages="libc6-dev libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri libglx-mesa0
+    libgtest-dev libx11-dev libpng-dev
+    libglfw3-wayland libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
+    $release_packages"
+mirror=$("$root/scripts/debian-mirror.sh")
+# shellcheck disable=SC2086 # the list is split into its words on purpose
+debootstrap --download-only --arch=arm64 --variant=minbase \
+    --include="$(echo $packages | tr ' ' ,)" "$suite" "$work/system" "$mirror" >"$work/debootstrap.log" 2>&1 || {
+    tail -n 20 "$work/debootstrap.log" >&2
+    echo "make-arm64-root: debootstrap could not download Debian $suite for arm64" >&2
+    exit 1
+}
+# Up to GLFW 3.3 the Wayland build has the X11 build's file names: it goes to
+# a folder of its own, which the Wayland tests put first in the library path.
+mkdir "$dir/root" "$dir/glfw-wayland"
+for package in "$work"/system/var/cache/apt/archives/*.deb; do
+    case $(basename "$package") in
+    libglfw3-wayland_*)
+        dpkg-deb -x "$package" "$work/wayland"
+        cp -P "$work"/wayland/usr/lib/*/libglfw.so.3* "$dir/glfw-wayland/" 2>/dev/null || true
+        ;;
+    *) dpkg-deb -x "$package" "$dir/root" ;;
+    esac
+done
+if ! ls "$dir"/glfw-wayland/libglfw.so.3 >/dev/null 2>&1; then
+    cp -P "$dir"/root/usr/lib/aarch64-linux-gnu/libglfw.so.3* "$dir/glfw-wayland/"
+fi
+# Debian's links to absolute paths (libc's libm.so, say) would lead the
+# linker into this machine's own libraries: each becomes relative to the root.
+find "$dir/root" -type l -lname '/*' | while read -r link; do
+    target=$(readlink "$link")
+    ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$dir/root$target")" "$link"
+done
+
+# Debian 12's qemu-user-static holds the static emulator; from Debian 13 on it
+# is a transitional package, and qemu-user holds it.
+for package in qemu-user-static qemu-user; do
+    (cd "$work/download" && apt-get download -q "$package" >/dev/null)
+    dpkg-deb -x "$work/download/${package}"_*.deb "$work/qemu"
+    for name in qemu-aarch64-static qemu-aarch64; do
+        if [ -f "$work/qemu/usr/bin/$name" ] && [ ! -L "$work/qemu/usr/bin/$name" ]; then
+            mkdir "$dir/emulator"
+            cp "$work/qemu/usr/bin/$name" "$dir/emulator/qemu-aarch64-static"
+            break 2
+        fi
+    done
+done
+if [ ! -x "$dir/emulator/qemu-aarch64-static" ]; then
+    echo "make-arm64-root: neither qemu-user-static nor qemu-user holds qemu-aarch64" >&2
+    exit 1
+fi
+echo "$suite" >"$dir/suite"
+echo "make-arm64-root: Debian $suite for arm64 in $dir/root, its emulator in $dir/emulator" >&2
