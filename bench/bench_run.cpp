@@ -2,6 +2,7 @@
 // private X server, each with the preloaded frame counter. Prints the medians
 // of each figure and the ratio orvalen/floor.
 //   orvalen_bench RUNS SECONDS SWAPCOUNT_LIBRARY ORVALEN FLOOR
+#include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
 #include "window_probe.hpp"
@@ -193,8 +194,9 @@ int main(int argc, char *argv[])
     const int runs = static_cast<int>(std::max(1L, std::strtol(argv[1], nullptr, 10)));
     const double seconds = std::max(0.1, std::strtod(argv[2], nullptr));
     const std::string library = argv[3];
-    const std::vector<std::vector<std::string>> programs{{argv[4], "-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"},
-                                                         {argv[5]}};
+    // Through the emulator, in a cross-built tree.
+    const std::vector<std::vector<std::string>> programs{
+        programCommand(argv[4], {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}), programCommand(argv[5], {})};
 
     try {
         const XServer server = startXServer();

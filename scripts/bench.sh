@@ -1,29 +1,51 @@
 #!/bin/sh
 # Sets orvalen against the bare Xlib/GLX floor on one private X server:
-# scripts/bench.sh [--runs N] [--seconds S] (5 runs of 5 s each by default).
-# Builds the release preset, runs the two in turn (A B A B ...), each with the
-# preloaded frame counter, and prints the medians with the ratio orvalen/floor.
+# scripts/bench.sh [--runs N] [--seconds S] [--arm64] (5 runs of 5 s each by
+# default). Builds the release preset, runs the two in turn (A B A B ...), each
+# with the preloaded frame counter, and prints the medians with the ratio
+# orvalen/floor. With --arm64, the same for the arm64 build, both programs and
+# the runner under qemu (the arm64 root made as scripts/test.sh arm64 does).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=5
 seconds=5
+preset=release
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
-    *) echo "usage: scripts/bench.sh [--runs N] [--seconds S]" >&2; exit 2 ;;
+    --arm64) preset=arm64; shift ;;
+    *) echo "usage: scripts/bench.sh [--runs N] [--seconds S] [--arm64]" >&2; exit 2 ;;
     esac
 done
 
 "$root/scripts/install-deps.sh"
 cd "$root"
-cmake --preset release >/dev/null
-cmake --build --preset release --target orvalen orvalen_floor orvalen_swapcount orvalen_bench \
-    --parallel 2 >/dev/null
-
+dir=build
 mesa=$(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null || echo unknown)
 glfw=$(dpkg-query -W -f='${Version}' libglfw3 2>/dev/null || echo unknown)
+if [ "$preset" = arm64 ]; then
+    "$root/scripts/install-deps.sh" arm64
+    "$root/scripts/make-arm64-root.sh" "$root/build-arm64/system"
+    dir=build-arm64
+    # The root's own versions, from the packages it was made of.
+    version_in_root() {
+        ls "$root"/build-arm64/system/root/usr/share/doc/"$1"/changelog.Debian.gz >/dev/null 2>&1 &&
+            zcat "$root"/build-arm64/system/root/usr/share/doc/"$1"/changelog.Debian.gz | sed -n '1s/.*(\(.*\)).*/\1/p'
+    }
+    mesa="$(version_in_root libgl1-mesa-dri || echo unknown), arm64 under qemu"
+    glfw="$(version_in_root libglfw3 || echo unknown), arm64"
+fi
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target orvalen orvalen_floor orvalen_swapcount orvalen_bench \
+    --parallel 2 >/dev/null
+
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}; Mesa $mesa (llvmpipe, in Xvfb); GLFW $glfw"
-exec build/bench/orvalen_bench "$runs" "$seconds" build/bench/liborvalen_swapcount.so build/orvalen \
-    build/bench/orvalen_floor
+# The runner starts through the emulator in the arm64 build, and starts the
+# programs through it in turn.
+set --
+[ "$preset" != arm64 ] ||
+    set -- "$root/build-arm64/system/emulator/qemu-aarch64-static" -L "$root/build-arm64/system/root"
+exec "$@" "$dir/bench/orvalen_bench" "$runs" "$seconds" "$dir/bench/liborvalen_swapcount.so" "$dir/orvalen" \
+    "$dir/bench/orvalen_floor"
