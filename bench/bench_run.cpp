@@ -128,7 +128,8 @@ Sample measure(const XServer &server, XLink *x, const std::vector<std::string> &
     env.push_back("ORVALEN_SWAPCOUNT_FILE=" + counter.path);
 
     const std::int64_t started = nowNs();
-    Process process(spawn(command, env));
+    // Through the emulator, in a cross-built tree.
+    Process process(spawn(programCommand(program, {command.begin() + 1, command.end()}), env));
     const auto deadline = Clock::now() + std::chrono::seconds(15);
     while (framesOf(counter) == 0 && Clock::now() < deadline && isRunning(process.child))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -194,9 +195,8 @@ int main(int argc, char *argv[])
     const int runs = static_cast<int>(std::max(1L, std::strtol(argv[1], nullptr, 10)));
     const double seconds = std::max(0.1, std::strtod(argv[2], nullptr));
     const std::string library = argv[3];
-    // Through the emulator, in a cross-built tree.
-    const std::vector<std::vector<std::string>> programs{
-        programCommand(argv[4], {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}), programCommand(argv[5], {})};
+    const std::vector<std::vector<std::string>> programs{{argv[4], "-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"},
+                                                         {argv[5]}};
 
     try {
         const XServer server = startXServer();

@@ -10,6 +10,12 @@ struct DisplayLink {
     int (*errorOf)(void *display) = nullptr;
 };
 
+// Lets a write to a display connection that has broken fail, so that the
+// window system's library reports it, instead of ending the program silently
+// by SIGPIPE: Xlib writes to the X server's socket with plain writes, and the
+// signal's default action would kill the program when the server has gone.
+void surviveBrokenConnections();
+
 // Finds the connection of the window that GLFW has opened.
 DisplayLink linkToDisplay();
 

@@ -1,6 +1,9 @@
 // Where a display cannot be lost under a running window without GLFW saying
-// so (Windows, the browser), the window closes only when the user closes it.
+// so (Windows, the browser), the window closes only when the user closes it,
+// and no write raises a signal.
 #include "display_lost.hpp"
+
+void surviveBrokenConnections() {}
 
 DisplayLink linkToDisplay() { return {}; }
 

@@ -1,12 +1,14 @@
 // Asks the Wayland connection for its error state, through GLFW's native access
 // and libwayland, both found at run time: the same program runs on GLFW builds
 // with and without Wayland, and only the Wayland ones carry these functions.
+// A broken X connection is Xlib's to report, once its writes fail.
 #include "display_lost.hpp"
 
 #include "report.hpp"
 
 #include <dlfcn.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -30,6 +32,8 @@ void *loadedFunction(const char *library, const char *name)
 }
 
 } // namespace
+
+void surviveBrokenConnections() { (void)std::signal(SIGPIPE, SIG_IGN); }
 
 DisplayLink linkToDisplay()
 {

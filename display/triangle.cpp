@@ -45,6 +45,7 @@ void keepViewport(GLFWwindow *window, int framebufferWidth, int framebufferHeigh
 
 int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3)
 {
+    surviveBrokenConnections();
     if (!startGlfw())
         return -1;
 

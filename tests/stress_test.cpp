@@ -65,6 +65,16 @@ long residentKiB(pid_t pid)
     return -1;
 }
 
+// Whether the process ignores the signal, from the SigIgn mask in its status.
+bool ignoresSignal(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigIgn:", 0) == 0)
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1U) != 0;
+    return false;
+}
+
 TEST(XServerLost, EndsTheProgramWithoutAHangOrACrash)
 {
     XServer server = startXServer();
@@ -72,6 +82,9 @@ TEST(XServerLost, EndsTheProgramWithoutAHangOrACrash)
     Process orvalen(startOrvalen(server, defaultCorners()));
     ASSERT_TRUE(waitForWindow(x.get(), "Orvalen", startTimeout).has_value()) << readErr(orvalen.child);
     x.reset(); // Xlib would end this test too when the server goes
+    // Whether Xlib's next write to the dead server raises SIGPIPE depends on
+    // the moment of the kill; the program must ignore the signal whenever.
+    EXPECT_TRUE(ignoresSignal(orvalen.child.pid, SIGPIPE)) << "a write to the dead server would kill it";
 
     // The server dies at once, as on a crash; Xlib then ends the program
     // from its I/O error handler.
