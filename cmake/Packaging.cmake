@@ -35,6 +35,15 @@ if(CMAKE_VERSION VERSION_LESS 3.19)
 endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianGlfwEitherBuild.cmake)
 
+# A cross build is packaged for the machine it runs on. dpkg-shlibdeps finds
+# the libraries it links in that machine's root, and their symbols and shlibs
+# files in the root's DEBIAN folder (scripts/make-arm64-root.sh puts them there).
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+        ${CMAKE_SYSROOT}/usr/lib/aarch64-linux-gnu ${CMAKE_SYSROOT}/lib/aarch64-linux-gnu)
+endif()
+
 # GLFW 3.4 draws its Wayland windows' title bar and close button through
 # libdecor, whose plugins Debian only recommends.
 if(glfw3_VERSION VERSION_GREATER_EQUAL 3.4)

@@ -21,11 +21,20 @@ set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET aarch64-linux-gnu)
 set(CMAKE_CXX_COMPILER_TARGET aarch64-linux-gnu)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -fuse-ld=lld)
-set(CMAKE_SHARED_LINKER_FLAGS_INIT -fuse-ld=lld)
-set(CMAKE_MODULE_LINKER_FLAGS_INIT -fuse-ld=lld)
+# --as-needed, as Debian's own GCC links: a program needs only the libraries
+# whose symbols it uses (OpenGL::GL brings GLVND's libGLX, which only GLFW
+# loads, at run time).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,--as-needed")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,--as-needed")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,--as-needed")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+# cpack strips the packaged program with Debian's arm64 binutils: this
+# machine's own strip cannot read arm64 programs and leaves them as they are.
+find_program(CMAKE_STRIP aarch64-linux-gnu-strip)
+if(NOT CMAKE_STRIP)
+    message(FATAL_ERROR "aarch64-linux-gnu-strip is missing: scripts/install-deps.sh arm64 installs it")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

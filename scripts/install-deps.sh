@@ -9,8 +9,8 @@
 #   test   the tests and checks on top of that (the default is build and test);
 #   fresh  debootstrap, for scripts/fresh-debian.sh (Debian only);
 #   windows  MinGW-w64 and Wine, for the Windows build and its tests (Debian only);
-#   arm64  debootstrap, clang and lld, for the 64-bit ARM build and its tests
-#          under qemu (scripts/make-arm64-root.sh; Debian only);
+#   arm64  debootstrap, clang, lld and arm64 binutils, for the 64-bit ARM
+#          build and its tests under qemu (scripts/make-arm64-root.sh; Debian only);
 #   web    Emscripten, terser and Node.js, for the browser build (Debian only);
 #   webtest  npm, Chromium, Firefox ESR, WebKitGTK's WebDriver and Xvfb, for the
 #          browser build's tests and benchmark (Debian only).
@@ -39,9 +39,10 @@ debian_test="
     libclang-rt-dev clang-tidy clang-format cppcheck
 "
 debian_fresh="debootstrap"
-# arm64: debootstrap downloads the arm64 root, clang compiles for it and lld
-# links; the emulator is unpacked from its package, not installed.
-debian_arm64="debootstrap clang lld/ld.lld"
+# arm64: debootstrap downloads the arm64 root, clang compiles for it, lld
+# links, and Debian's arm64 binutils strip the packaged program; the emulator
+# is unpacked from its package, not installed.
+debian_arm64="debootstrap clang lld/ld.lld binutils-aarch64-linux-gnu/aarch64-linux-gnu-strip"
 # windows: the 64-bit MinGW-w64 compilers (posix threads), dpkg-source for GLFW's
 # source package, and 64-bit Wine to run the result.
 debian_windows="g++-mingw-w64-x86-64-posix dpkg-dev xz-utils wine wine64"

@@ -2,7 +2,8 @@
 # Makes the 64-bit ARM system that the arm64 build compiles against and runs in:
 # scripts/make-arm64-root.sh DIR [SUITE]. DIR/root gets Debian's arm64 packages
 # for building and running Orvalen and its tests (GLFW, GL with Mesa's llvmpipe,
-# GoogleTest, Xlib, libpng), DIR/glfw-wayland GLFW's Wayland build, and
+# GoogleTest, Xlib, libpng) and in DIR/root/DEBIAN their libraries' symbols
+# and shlibs files, DIR/glfw-wayland GLFW's Wayland build, and
 # DIR/emulator the x86-64 qemu-aarch64-static that runs its programs. SUITE is bookworm or trixie; by default this system's
 # own release. It does nothing when DIR holds that suite's system already.
 #
@@ -26,7 +27,7 @@ trixie) release_packages="libstdc++-14-dev libdecor-0-plugin-1-cairo" ;;
 *) echo "$usage" >&2; exit 2 ;;
 esac
 
-[ "$(cat "$dir/suite" 2>/dev/null)" = "$suite" ] && exit 0
+[ "$(cat "$dir/suite" 2>/dev/null)" = "$suite" ] && [ -f "$dir/root/DEBIAN/symbols" ] && exit 0
 for command in debootstrap dpkg-deb apt-get; do
     if ! command -v "$command" >/dev/null 2>&1; then
         echo "make-arm64-root: $command is missing (scripts/install-deps.sh arm64 installs it)" >&2
@@ -60,14 +61,25 @@ debootstrap --download-only --arch=arm64 --variant=minbase \
 }
 # Up to GLFW 3.3 the Wayland build has the X11 build's file names: it goes to
 # a folder of its own, which the Wayland tests put first in the library path.
-mkdir "$dir/root" "$dir/glfw-wayland"
+# The libraries' symbols and shlibs files go to root/DEBIAN, where
+# dpkg-shlibdeps looks for them when it finds a library outside this machine's
+# own packages: that is how the arm64 .deb gets its dependencies.
+mkdir -p "$dir/root/DEBIAN" "$dir/glfw-wayland"
 for package in "$work"/system/var/cache/apt/archives/*.deb; do
     case $(basename "$package") in
     libglfw3-wayland_*)
         dpkg-deb -x "$package" "$work/wayland"
         cp -P "$work"/wayland/usr/lib/*/libglfw.so.3* "$dir/glfw-wayland/" 2>/dev/null || true
         ;;
-    *) dpkg-deb -x "$package" "$dir/root" ;;
+    *)
+        dpkg-deb -x "$package" "$dir/root"
+        rm -rf "$work/control"
+        dpkg-deb -e "$package" "$work/control"
+        for file in symbols shlibs; do
+            # Each file's last line ended, so that the next file's first one stands alone.
+            if [ -f "$work/control/$file" ]; then sed '$a\' "$work/control/$file" >>"$dir/root/DEBIAN/$file"; fi
+        done
+        ;;
     esac
 done
 if ! ls "$dir"/glfw-wayland/libglfw.so.3 >/dev/null 2>&1; then

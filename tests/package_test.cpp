@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <fstream>
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -37,6 +39,41 @@ std::string controlField(const std::string &package, const std::string &field)
     return result.ending.status == 0 ? result.out : std::string();
 }
 
+// The field's first line, without dpkg-deb's line break.
+std::string firstLine(const std::string &text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+// The Debian architecture that an ELF program was built for, from its header's
+// machine field, or nothing for another file or machine.
+std::string debianArchitectureOf(const fs::path &program)
+{
+    std::ifstream file(program, std::ios::binary);
+    std::array<char, 20> header{};
+    file.read(header.data(), header.size());
+    const auto byte = [&header](std::size_t index) { return static_cast<unsigned char>(header.at(index)); };
+    if (!file || byte(0) != 0x7f || byte(1) != 'E' || byte(2) != 'L' || byte(3) != 'F' || byte(5) != 1)
+        return {};
+    // e_machine, little-endian like the rest of the header (EI_DATA is 1).
+    switch (byte(18) | byte(19) << 8) {
+    case 62: return "amd64"; // EM_X86_64
+    case 183: return "arm64"; // EM_AARCH64
+    default: return {};
+    }
+}
+
+// Unpacks the package into a fresh folder beside it, named for this process.
+fs::path unpack(const std::string &package)
+{
+    const fs::path root = fs::path(ORVALEN_PACKAGE_DIR) / ("root-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const RunResult unpacked =
+        run({"dpkg", "-x", package, root.string()}, environmentWith({}, {}), milliseconds(30000));
+    EXPECT_EQ(unpacked.ending.status, 0) << unpacked.err;
+    return root;
+}
+
 // Finds the package cpack made, or skips where dpkg cannot look at it.
 class DebianPackage : public testing::Test {
   protected:
@@ -53,10 +90,19 @@ class DebianPackage : public testing::Test {
 
 TEST_F(DebianPackage, IsNamedForItsVersionAndArchitecture)
 {
-    const std::string architecture = controlField(package, "Architecture");
-    const std::string name =
-        "orvalen_" ORVALEN_VERSION "_" + architecture.substr(0, architecture.find('\n')) + ".deb";
+    const std::string name = "orvalen_" ORVALEN_VERSION "_" + firstLine(controlField(package, "Architecture")) + ".deb";
     EXPECT_EQ(fs::path(package).filename().string(), name);
+}
+
+// A cross-built package is for the machine its program runs on (arm64), not
+// for the one that built it.
+TEST_F(DebianPackage, IsForTheArchitectureOfItsProgram)
+{
+    const fs::path root = unpack(package);
+    const std::string built = debianArchitectureOf(root / "usr/bin/orvalen");
+    EXPECT_FALSE(built.empty()) << "usr/bin/orvalen is no x86-64 or arm64 program";
+    EXPECT_EQ(firstLine(controlField(package, "Architecture")), built);
+    fs::remove_all(root);
 }
 
 TEST_F(DebianPackage, DependsOnEitherGlfwBuildAndOnOpenGl)
@@ -65,6 +111,9 @@ TEST_F(DebianPackage, DependsOnEitherGlfwBuildAndOnOpenGl)
     EXPECT_NE(depends.find("libglfw3 (>= 3.3) | libglfw3-wayland (>= 3.3)"), std::string::npos) << depends;
     // GLVND's OpenGL library, which OpenGL::GL links.
     EXPECT_NE(depends.find("libopengl0"), std::string::npos) << depends;
+    // The C and C++ libraries, at the versions whose symbols the program uses.
+    EXPECT_NE(depends.find("libc6 (>= 2."), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libstdc++6 (>= "), std::string::npos) << depends;
 }
 
 // Built on GLFW 3.4, whose Wayland title bar libdecor's plugins draw, the
@@ -97,11 +146,7 @@ TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings)
 
 TEST_F(DebianPackage, InstalledBinaryOpensAndClosesItsWindow)
 {
-    const fs::path root = fs::path(ORVALEN_PACKAGE_DIR) / ("root-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    const RunResult unpack =
-        run({"dpkg", "-x", package, root.string()}, environmentWith({}, {}), milliseconds(30000));
-    ASSERT_EQ(unpack.ending.status, 0) << unpack.err;
+    const fs::path root = unpack(package);
     const fs::path program = root / "usr/bin/orvalen";
     ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
     EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/orvalen.1.gz"));
