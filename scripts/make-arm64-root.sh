@@ -77,7 +77,7 @@ for package in "$work"/system/var/cache/apt/archives/*.deb; do
         dpkg-deb -e "$package" "$work/control"
         for file in symbols shlibs; do
             # Each file's last line ended, so that the next file's first one stands alone.
-            if [ -f "$work/control/$file" ]; then sed '$a\' "$work/control/$file" >>"$dir/root/DEBIAN/$file"; fi
+            if [ -f "$work/control/$file" ]; then awk 1 "$work/control/$file" >>"$dir/root/DEBIAN/$file"; fi
         done
         ;;
     esac

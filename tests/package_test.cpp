@@ -40,10 +40,7 @@ std::string controlField(const std::string &package, const std::string &field)
 }
 
 // The field's first line, without dpkg-deb's line break.
-std::string firstLine(const std::string &text)
-{
-    return text.substr(0, text.find('\n'));
-}
+std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
 
 // The Debian architecture that an ELF program was built for, from its header's
 // machine field, or nothing for another file or machine.
@@ -57,9 +54,12 @@ std::string debianArchitectureOf(const fs::path &program)
         return {};
     // e_machine, little-endian like the rest of the header (EI_DATA is 1).
     switch (byte(18) | byte(19) << 8) {
-    case 62: return "amd64"; // EM_X86_64
-    case 183: return "arm64"; // EM_AARCH64
-    default: return {};
+    case 62:
+        return "amd64"; // EM_X86_64
+    case 183:
+        return "arm64"; // EM_AARCH64
+    default:
+        return {};
     }
 }
 
@@ -90,7 +90,8 @@ class DebianPackage : public testing::Test {
 
 TEST_F(DebianPackage, IsNamedForItsVersionAndArchitecture)
 {
-    const std::string name = "orvalen_" ORVALEN_VERSION "_" + firstLine(controlField(package, "Architecture")) + ".deb";
+    const std::string name =
+        "orvalen_" ORVALEN_VERSION "_" + firstLine(controlField(package, "Architecture")) + ".deb";
     EXPECT_EQ(fs::path(package).filename().string(), name);
 }
 
