@@ -1,7 +1,10 @@
 // A frame counter to preload (LD_PRELOAD) into a GL program without changing it:
-// counts glXSwapBuffers calls and notes when the first one returned.
-// Programs that link glXSwapBuffers reach it directly; GLFW looks it up with
-// dlsym, so dlsym is interposed too and hands out the counting version.
+// counts the glXSwapBuffers calls that follow the program's first glBegin, and
+// notes when the first of them returned: the frame that shows the triangle.
+// Swaps before that show nothing: GLFW clears and swaps each new window once,
+// before it even maps it. Programs that link glXSwapBuffers reach it directly;
+// GLFW looks it up with dlsym, so dlsym is interposed too and hands out the
+// counting version.
 //
 // The counts live in the file named by ORVALEN_SWAPCOUNT_FILE, which the
 // benchmark's runner creates and maps as well, so it can read them while the
@@ -22,6 +25,7 @@
 namespace {
 
 using DlsymFunction = void *(*)(void *, const char *);
+using BeginFunction = void (*)(GLenum);
 using SwapFunction = void (*)(Display *, GLXDrawable);
 
 enum Slot : std::uint8_t { framesSlot, firstSlot, slotCount };
@@ -44,6 +48,13 @@ SwapFunction &realSwap()
 {
     static SwapFunction swap = nullptr;
     return swap;
+}
+
+// Whether the program has begun to draw.
+bool &hasDrawn()
+{
+    static bool drawn = false;
+    return drawn;
 }
 
 // The shared counters: the mapped file, or a private block when none is named.
@@ -74,13 +85,24 @@ std::int64_t nowNs()
 
 extern "C" {
 
-// Counts one presented frame, after the real swap has returned.
+// Notes that the program draws, and draws.
+void glBegin(GLenum mode)
+{
+    static const auto begin = reinterpret_cast<BeginFunction>(realDlsym()(RTLD_NEXT, "glBegin"));
+    hasDrawn() = true;
+    begin(mode);
+}
+
+// Counts one presented frame, after the real swap has returned, once the
+// program has drawn.
 void glXSwapBuffers(Display *dpy, GLXDrawable drawable)
 {
     SwapFunction &swap = realSwap();
     if (swap == nullptr)
         swap = reinterpret_cast<SwapFunction>(realDlsym()(RTLD_NEXT, "glXSwapBuffers"));
     swap(dpy, drawable);
+    if (!hasDrawn())
+        return;
 
     std::int64_t *count = counters();
     const std::int64_t now = nowNs();

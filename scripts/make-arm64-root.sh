@@ -27,7 +27,8 @@ trixie) release_packages="libstdc++-14-dev libdecor-0-plugin-1-cairo" ;;
 *) echo "$usage" >&2; exit 2 ;;
 esac
 
-[ "$(cat "$dir/suite" 2>/dev/null)" = "$suite" ] && [ -f "$dir/root/DEBIAN/symbols" ] && exit 0
+[ "$(cat "$dir/suite" 2>/dev/null)" = "$suite" ] && [ -f "$dir/root/DEBIAN/symbols" ] &&
+    [ -e "$dir/root/usr/lib/aarch64-linux-gnu/libXi.so.6" ] && exit 0
 for command in debootstrap dpkg-deb apt-get; do
     if ! command -v "$command" >/dev/null 2>&1; then
         echo "make-arm64-root: $command is missing (scripts/install-deps.sh arm64 installs it)" >&2
@@ -46,8 +47,11 @@ chmod 0777 "$work/download"
 
 # Building and running, the tests, and for the Wayland tests GLFW's Wayland
 # build (libglfw3-wayland up to Debian 12; from Debian 13 on libglfw3 holds
-# both) with what it loads.
+# both) with what it loads. GLFW 3.3 loads the X extension libraries (Xi,
+# RandR, Xcursor, Xinerama, Xrender) where they are, as on any desktop, but
+# does not depend on them; GLFW 3.4 does.
 packages="libc6-dev libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri libglx-mesa0
+    libxi6 libxrandr2 libxcursor1 libxinerama1 libxrender1
     libgtest-dev libx11-dev libpng-dev
     libglfw3-wayland libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
     $release_packages"
