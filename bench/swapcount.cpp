@@ -101,6 +101,7 @@ void glXSwapBuffers(Display *dpy, GLXDrawable drawable)
     if (swap == nullptr)
         swap = reinterpret_cast<SwapFunction>(realDlsym()(RTLD_NEXT, "glXSwapBuffers"));
     swap(dpy, drawable);
+    // cppcheck-suppress knownConditionTrueFalse ; glBegin sets it, which cppcheck does not follow
     if (!hasDrawn())
         return;
 

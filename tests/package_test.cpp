@@ -63,15 +63,16 @@ std::string debianArchitectureOf(const fs::path &program)
     }
 }
 
-// Unpacks the package into a fresh folder beside it, named for this process.
-fs::path unpack(const std::string &package)
+// A folder beside the package, named for this process, to unpack it into.
+fs::path unpackFolder() { return fs::path(ORVALEN_PACKAGE_DIR) / ("root-" + std::to_string(getpid())); }
+
+// Unpacks the package into a fresh folder.
+void unpack(const std::string &package, const fs::path &root)
 {
-    const fs::path root = fs::path(ORVALEN_PACKAGE_DIR) / ("root-" + std::to_string(getpid()));
     fs::remove_all(root);
     const RunResult unpacked =
         run({"dpkg", "-x", package, root.string()}, environmentWith({}, {}), milliseconds(30000));
     EXPECT_EQ(unpacked.ending.status, 0) << unpacked.err;
-    return root;
 }
 
 // Finds the package cpack made, or skips where dpkg cannot look at it.
@@ -99,7 +100,8 @@ TEST_F(DebianPackage, IsNamedForItsVersionAndArchitecture)
 // for the one that built it.
 TEST_F(DebianPackage, IsForTheArchitectureOfItsProgram)
 {
-    const fs::path root = unpack(package);
+    const fs::path root = unpackFolder();
+    unpack(package, root);
     const std::string built = debianArchitectureOf(root / "usr/bin/orvalen");
     EXPECT_FALSE(built.empty()) << "usr/bin/orvalen is no x86-64 or arm64 program";
     EXPECT_EQ(firstLine(controlField(package, "Architecture")), built);
@@ -147,7 +149,8 @@ TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings)
 
 TEST_F(DebianPackage, InstalledBinaryOpensAndClosesItsWindow)
 {
-    const fs::path root = unpack(package);
+    const fs::path root = unpackFolder();
+    unpack(package, root);
     const fs::path program = root / "usr/bin/orvalen";
     ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
     EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/orvalen.1.gz"));
