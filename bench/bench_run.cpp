@@ -5,11 +5,10 @@
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
+#include "swap_counter.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,47 +35,6 @@ struct Sample {
     double cpuPer1000Frames = 0;
     double peakRssMiB = 0;
 };
-
-// The counter file the preloaded library writes into, mapped here too.
-struct CounterFile {
-    std::string path = "/tmp/orvalen-bench-XXXXXX";
-    void *mapping = nullptr;
-    // Frames, first swap (ns); volatile, as another process writes them.
-    volatile std::int64_t *counts = nullptr;
-    CounterFile()
-    {
-        const int fd = mkstemp(path.data());
-        if (fd < 0 || ftruncate(fd, 2 * sizeof(std::int64_t)) != 0)
-            throw std::runtime_error("cannot make the counter file");
-        void *memory = mmap(nullptr, 2 * sizeof(std::int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        close(fd);
-        if (memory == MAP_FAILED)
-            throw std::runtime_error("cannot map the counter file");
-        mapping = memory;
-        counts = static_cast<volatile std::int64_t *>(memory);
-    }
-    CounterFile(const CounterFile &) = delete;
-    CounterFile(CounterFile &&) = delete;
-    CounterFile &operator=(const CounterFile &) = delete;
-    CounterFile &operator=(CounterFile &&) = delete;
-    ~CounterFile()
-    {
-        munmap(mapping, 2 * sizeof(std::int64_t));
-        unlink(path.c_str());
-    }
-};
-
-// The frames counted so far; the counted program changes this under us.
-std::int64_t framesOf(const CounterFile &counter)
-{
-    return __atomic_load_n(&counter.counts[0], __ATOMIC_ACQUIRE);
-}
-
-// When the first swap returned, or 0 before.
-std::int64_t firstSwapNsOf(const CounterFile &counter)
-{
-    return __atomic_load_n(&counter.counts[1], __ATOMIC_ACQUIRE);
-}
 
 // Nanoseconds on the monotonic clock, as the counter notes them.
 std::int64_t nowNs()

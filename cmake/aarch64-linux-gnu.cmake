@@ -29,14 +29,15 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,--as-needed")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,--as-needed")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
 # cpack strips the packaged program with Debian's arm64 binutils: this
 # machine's own strip cannot read arm64 programs and leaves them as they are.
 find_program(CMAKE_STRIP aarch64-linux-gnu-strip)
 if(NOT CMAKE_STRIP)
     message(FATAL_ERROR "aarch64-linux-gnu-strip is missing: scripts/install-deps.sh arm64 installs it")
 endif()
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR "${ORVALEN_ARM64_DIR}/emulator/qemu-aarch64-static;-L;${CMAKE_SYSROOT}")

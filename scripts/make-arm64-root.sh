@@ -3,9 +3,10 @@
 # scripts/make-arm64-root.sh DIR [SUITE]. DIR/root gets Debian's arm64 packages
 # for building and running Orvalen and its tests (GLFW, GL with Mesa's llvmpipe,
 # GoogleTest, Xlib, libpng) and in DIR/root/DEBIAN their libraries' symbols
-# and shlibs files, DIR/glfw-wayland GLFW's Wayland build, and
-# DIR/emulator the x86-64 qemu-aarch64-static that runs its programs. SUITE is bookworm or trixie; by default this system's
-# own release. It does nothing when DIR holds that suite's system already.
+# and shlibs files, DIR/glfw-wayland GLFW's Wayland build, and DIR/emulator
+# the x86-64 qemu-aarch64-static that runs its programs. SUITE is bookworm or
+# trixie; by default this system's own release. It does nothing when DIR holds
+# the system that this version of the script made for that suite.
 #
 # It needs no root and changes nothing outside DIR: debootstrap only downloads
 # the packages (checking them against the archive's signed index), dpkg-deb
@@ -27,8 +28,9 @@ trixie) release_packages="libstdc++-14-dev libdecor-0-plugin-1-cairo" ;;
 *) echo "$usage" >&2; exit 2 ;;
 esac
 
-[ "$(cat "$dir/suite" 2>/dev/null)" = "$suite" ] && [ -f "$dir/root/DEBIAN/symbols" ] &&
-    [ -e "$dir/root/usr/lib/aarch64-linux-gnu/libXi.so.6" ] && exit 0
+# The suite and this script's own checksum: a changed script makes the system anew.
+stamp="$suite $(cksum <"$0")"
+[ "$(cat "$dir/stamp" 2>/dev/null)" = "$stamp" ] && exit 0
 for command in debootstrap dpkg-deb apt-get; do
     if ! command -v "$command" >/dev/null 2>&1; then
         echo "make-arm64-root: $command is missing (scripts/install-deps.sh arm64 installs it)" >&2
@@ -36,7 +38,7 @@ for command in debootstrap dpkg-deb apt-get; do
     fi
 done
 
-rm -rf "$dir/root" "$dir/emulator" "$dir/glfw-wayland" "$dir/suite"
+rm -rf "$dir/root" "$dir/emulator" "$dir/glfw-wayland" "$dir/suite" "$dir/stamp"
 mkdir -p "$dir"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -113,5 +115,5 @@ if [ ! -x "$dir/emulator/qemu-aarch64-static" ]; then
     echo "make-arm64-root: neither qemu-user-static nor qemu-user holds qemu-aarch64" >&2
     exit 1
 fi
-echo "$suite" >"$dir/suite"
+echo "$stamp" >"$dir/stamp"
 echo "make-arm64-root: Debian $suite for arm64 in $dir/root, its emulator in $dir/emulator" >&2

@@ -5,14 +5,12 @@
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
+#include "swap_counter.hpp"
 #include "xserver.hpp"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,17 +28,6 @@ struct SwapCase {
 // Names the case in test listings.
 void PrintTo(const SwapCase &c, std::ostream *out) { *out << c.name; }
 
-// The counter file's two numbers: the frames, and when the first one returned.
-std::array<std::int64_t, 2> readCounts(const std::string &path)
-{
-    std::array<std::int64_t, 2> counts{-1, -1};
-    std::ifstream in(path, std::ios::binary);
-    std::array<char, sizeof counts> bytes{};
-    if (in.read(bytes.data(), bytes.size()))
-        std::memcpy(counts.data(), bytes.data(), bytes.size());
-    return counts;
-}
-
 class SwapCounter : public testing::TestWithParam<SwapCase> {};
 
 TEST_P(SwapCounter, CountsTheSwapsFromTheFirstDrawOn)
@@ -49,16 +36,10 @@ TEST_P(SwapCounter, CountsTheSwapsFromTheFirstDrawOn)
     const XServer server = startXServer();
     const ScratchDir scratch("swapcount");
     ASSERT_FALSE(scratch.path.empty());
-    const std::string counts = (scratch.path / "counts").string();
-    {
-        // The runner's part: the file exists, zeroed, before the program starts.
-        std::ofstream out(counts, std::ios::binary);
-        const std::array<char, 16> zeros{};
-        out.write(zeros.data(), zeros.size());
-    }
+    const CounterFile counter;
     std::vector<std::string> env = x11Environment(server);
     env.push_back(preloadEntry(ORVALEN_SWAPCOUNT, scratch));
-    env.push_back("ORVALEN_SWAPCOUNT_FILE=" + counts);
+    env.push_back("ORVALEN_SWAPCOUNT_FILE=" + counter.path);
 
     Process probe(spawn(programCommand(ORVALEN_SWAP_PROBE, c.swaps), env));
     const std::optional<Ending> ending = waitFor(probe.child, milliseconds(60000));
@@ -66,10 +47,9 @@ TEST_P(SwapCounter, CountsTheSwapsFromTheFirstDrawOn)
     ASSERT_TRUE(ending->exited);
     ASSERT_EQ(ending->status, 0) << readErr(probe.child);
 
-    const std::array<std::int64_t, 2> counted = readCounts(counts);
-    EXPECT_EQ(counted[0], c.frames);
+    EXPECT_EQ(framesOf(counter), c.frames);
     // The first frame's time is noted exactly when there was a first frame.
-    EXPECT_EQ(counted[1] > 0, c.frames > 0) << counted[1];
+    EXPECT_EQ(firstSwapNsOf(counter) > 0, c.frames > 0) << firstSwapNsOf(counter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, SwapCounter,

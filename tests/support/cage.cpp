@@ -4,6 +4,7 @@
 // status, which cage's own log and exit would otherwise hide.
 #include "cage.hpp"
 
+#include "orvalen.hpp"
 #include "sway.hpp"
 #include "unprivileged.hpp"
 
@@ -48,18 +49,18 @@ std::string whyNoCage(bool xwayland)
     const auto *missing = std::find_if(programs.begin(), end, [](const char *p) { return !isOnPath(p); });
     if (missing != end)
         return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
-#ifdef ORVALEN_EMULATOR
     // The copy of the emulator that cage runs still needs the emulated system
     // and the program where they are, in the build tree, which may be root's
     // alone.
-    const std::vector<std::string> emulator{ORVALEN_EMULATOR};
+    const std::vector<std::string> emulator = emulatorCommand();
+    if (emulator.empty())
+        return {};
     for (const std::string &path : {emulator.back(), std::string(ORVALEN_BINARY)}) {
         const RunResult result =
             run(unprivileged({"test", "-r", path}, {}), environmentWith({}, {}), milliseconds(5000));
         if (result.timedOut || !result.ending.exited || result.ending.status != 0)
             return "cage runs its application as nobody, who cannot read " + path;
     }
-#endif
     return {};
 }
 

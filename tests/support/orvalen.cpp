@@ -22,12 +22,19 @@ std::vector<std::string> orvalenCommand(std::vector<std::string> arguments)
 std::vector<std::string> programCommand(const std::string &program, std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), program);
-#ifdef ORVALEN_EMULATOR
     // qemu-user does not follow execve: a cross-built program starts through it.
-    const std::vector<std::string> emulator{ORVALEN_EMULATOR};
+    const std::vector<std::string> emulator = emulatorCommand();
     arguments.insert(arguments.begin(), emulator.begin(), emulator.end());
-#endif
     return arguments;
+}
+
+std::vector<std::string> emulatorCommand()
+{
+#ifdef ORVALEN_EMULATOR
+    return {ORVALEN_EMULATOR};
+#else
+    return {};
+#endif
 }
 
 Child startOrvalen(const XServer &server, std::vector<std::string> arguments)

@@ -21,9 +21,13 @@ Corners cornersOf(const std::vector<std::string> &arguments);
 // The command line that runs the orvalen built here with these arguments.
 std::vector<std::string> orvalenCommand(std::vector<std::string> arguments);
 
-// The command line that runs a copy of it (installed, or from the package):
-// through the emulator, in a cross-built tree.
+// The command line that runs a program built here or a copy of orvalen
+// (installed, or from the package): through the emulator, in a cross-built tree.
 std::vector<std::string> programCommand(const std::string &program, std::vector<std::string> arguments);
+
+// The emulator that a cross-built tree's programs start through, with its
+// options (the emulated system's root last); nothing in a native tree.
+std::vector<std::string> emulatorCommand();
 
 // Starts orvalen on the X server with these arguments.
 Child startOrvalen(const XServer &server, std::vector<std::string> arguments);
