@@ -1,11 +1,16 @@
 // The browser's render loop: a page's script must not block, so the browser
-// calls one frame at a time, paced by its own display refresh.
+// calls one frame at a time, paced by its own display refresh. The loop also
+// keeps the picture through a lost WebGL context (a GPU process that crashed,
+// a driver reset, a device that slept), which the browser restores only when
+// the page asks it to.
 #include "frame_loop.hpp"
 
+#include "immediate_gl_web.hpp"
 #include "pixel_ratio_web.hpp"
 
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdlib>
 
@@ -17,8 +22,12 @@ struct Loop {
     Triangle triangle;
 };
 
+// The canvas that GLFW draws on, as the page names it.
+constexpr const char *canvasTarget = "#canvas";
+
 // Draws one frame, or ends the program once the window's close flag is raised,
-// as the desktop's loop would end it.
+// as the desktop's loop would end it. While the context is lost nothing is
+// drawn: every call would fail, and the canvas keeps what the browser shows.
 void oneFrame(void *state)
 {
     const Loop *loop = static_cast<const Loop *>(state);
@@ -27,19 +36,36 @@ void oneFrame(void *state)
         glfwTerminate();
         std::exit(0);
     }
-    int width = 0;
-    int height = 0;
-    glfwGetWindowSize(loop->window, &width, &height);
-    followPixelRatio(width, height);
-    drawFrame(loop->triangle);
-    glfwSwapBuffers(loop->window);
+    if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()) == EM_FALSE) {
+        followDevicePixels();
+        drawFrame(loop->triangle);
+        glfwSwapBuffers(loop->window);
+    }
     glfwPollEvents();
+}
+
+// Asks the browser to restore the lost context later: returning true prevents
+// the event's default, which is to give the context up for good.
+EM_BOOL keepLostContext(int /*eventType*/, const void * /*reserved*/, void * /*userData*/) { return EM_TRUE; }
+
+// Makes again what a restored context has lost: the layer's program and buffer
+// and the opaque black clear colour that drawTriange set once. The viewport
+// and the canvas's store are set at every frame.
+EM_BOOL remakeRestoredContext(int /*eventType*/, const void * /*reserved*/, void * /*userData*/)
+{
+    startImmediateGl();
+    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+    return EM_TRUE;
 }
 
 } // namespace
 
 void runFrames(GLFWwindow *window, Triangle triangle, DisplayLink /*display*/)
 {
+    startImmediateGl();
+    watchDevicePixels();
+    (void)emscripten_set_webglcontextlost_callback(canvasTarget, nullptr, EM_FALSE, keepLostContext);
+    (void)emscripten_set_webglcontextrestored_callback(canvasTarget, nullptr, EM_FALSE, remakeRestoredContext);
     // Emscripten unwinds the caller's stack to hand control back to the browser,
     // so the loop's state must not live on it; it is never freed, as the loop
     // runs for the page's whole life.

@@ -1,30 +1,58 @@
-// Keeps the canvas's backing store at the screen's pixel ratio, so that the
-// picture is drawn in as many pixels as the screen shows it in: 960 by 640 at
-// a ratio of 2, and not 480 by 320 stretched, which blurs every edge.
+// Keeps the canvas's backing store at one pixel for each device pixel that the
+// screen shows the canvas in: 960 by 640 at a device pixel ratio of 2, or
+// under a page's CSS zoom of 2, and not 480 by 320 stretched, which blurs
+// every edge.
 #include "pixel_ratio_web.hpp"
 
 #include <GLFW/glfw3.h>
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
-#include <cmath>
-
-namespace {
-
-// Ratios beyond this are left alone: no screen or zoom gives them, and the
-// store would outgrow what browsers allow a canvas.
-constexpr double largestRatio = 16.0;
-
-} // namespace
-
-// The two pieces of the page's JavaScript, which clang-format would lay out as C++.
+// The pieces of the page's JavaScript, which clang-format would lay out as C++.
 // clang-format off
 
-// devicePixelRatio, as the browser has it now.
-EM_JS(double, pixelRatio, (), { return window.devicePixelRatio; });
-
-// Gives the canvas that GLFW draws on a store of width by height pixels.
-EM_JS(void, resizeStore, (int width, int height), {
+// Notes the canvas's size in device pixels on the canvas, whenever the engine
+// lays it out anew, where the engine reports it: ResizeObserver's
+// device-pixel-content-box, which snaps the canvas's edges to the screen's
+// pixels exactly (Chromium, Firefox). Engines without that box (WebKit)
+// refuse the option, and the canvas is left without the note.
+EM_JS(void, observeDevicePixels, (), {
     const canvas = Module.canvas;
+    try {
+        new ResizeObserver((entries) => {
+            const box = entries[entries.length - 1].devicePixelContentBoxSize;
+            if (box && box.length > 0)
+                canvas.orvalenDevicePixels = [box[0].inlineSize, box[0].blockSize];
+        }).observe(canvas, { box: "device-pixel-content-box" });
+    } catch (error) {
+    }
+});
+
+// Gives the canvas a store of its laid-out size times its CSS zoom times
+// devicePixelRatio, or, where the engine noted it and it agrees with that to
+// within a pixel's rounding, of its size in device pixels. The note alone is
+// not enough: a ratio emulated by DevTools or WebDriver changes
+// devicePixelRatio and the pixels on the screen, but not the note (Chromium
+// 156, Firefox 153). The CSS zoom is currentCSSZoom where the engine has it,
+// and otherwise (WebKit) the product of each ancestor's own. A store of over
+// 16 device pixels a CSS pixel is left alone: no screen or zoom gives one, and
+// browsers refuse canvases that large.
+EM_JS(void, fitStore, (), {
+    const canvas = Module.canvas;
+    let zoom = canvas.currentCSSZoom;
+    if (zoom === undefined) {
+        zoom = 1;
+        for (let element = canvas; element; element = element.parentElement)
+            zoom *= Number(getComputedStyle(element).zoom) || 1;
+    }
+    const scale = zoom * window.devicePixelRatio;
+    let width = Math.round(canvas.clientWidth * scale);
+    let height = Math.round(canvas.clientHeight * scale);
+    const noted = canvas.orvalenDevicePixels;
+    if (noted && Math.abs(noted[0] - width) <= 1 && Math.abs(noted[1] - height) <= 1)
+        [width, height] = noted;
+    if (!(width >= 1 && height >= 1 && scale <= 16))
+        return;
     if (canvas.width !== width)
         canvas.width = width;
     if (canvas.height !== height)
@@ -33,22 +61,20 @@ EM_JS(void, resizeStore, (int width, int height), {
 
 // clang-format on
 
-void followPixelRatio(int cssWidth, int cssHeight)
+void watchDevicePixels() { observeDevicePixels(); }
+
+void followDevicePixels()
 {
-    const double ratio = pixelRatio();
-    // Written so that a NaN ratio, too, leaves the store as it is.
-    const bool usable = ratio > 0.0 && ratio <= largestRatio;
-    if (!usable)
-        return;
-    const int width = static_cast<int>(std::lround(cssWidth * ratio));
-    const int height = static_cast<int>(std::lround(cssHeight * ratio));
-    if (width < 1 || height < 1)
-        return;
-    resizeStore(width, height);
+    fitStore();
     // Resizing the store keeps GL's viewport at its old size, and the store
     // may have been resized behind the program's back (newer Emscripten's GLFW
     // puts it back to the CSS size when the ratio changes), so the viewport is
-    // set to the whole store at every frame; the page fixes the canvas's CSS
-    // size, so the picture fills it all.
-    glViewport(0, 0, width, height);
+    // set at every frame, to the whole of the drawing buffer that WebGL made
+    // for the store (which it may make smaller than asked for).
+    int width = 0;
+    int height = 0;
+    if (emscripten_webgl_get_drawing_buffer_size(emscripten_webgl_get_current_context(), &width, &height) ==
+            EMSCRIPTEN_RESULT_SUCCESS &&
+        width > 0 && height > 0)
+        glViewport(0, 0, width, height);
 }

@@ -1,8 +1,13 @@
-// The browser's pixel ratio: the page shows the canvas at 480 by 320 CSS
-// pixels, and the canvas's backing store behind it follows devicePixelRatio.
+// The browser's device pixels: the canvas's backing store has one pixel for
+// each device pixel that the screen shows the canvas in, whatever the screen's
+// ratio, the browser's zoom or the page's CSS zoom.
 #pragma once
 
-// Gives the canvas's backing store devicePixelRatio times its CSS size, and
-// the viewport all of it; called at every frame, it follows the ratio when it
-// changes (browser zoom, a window moved to another screen).
-void followPixelRatio(int cssWidth, int cssHeight);
+// Starts noting the canvas's size in device pixels as the engine lays it out,
+// where the engine reports it. Called once, before the first frame.
+void watchDevicePixels();
+
+// Gives the canvas's backing store the canvas's size in device pixels, and
+// the viewport all of it; called at every frame, it follows the size when it
+// changes (browser or CSS zoom, a window moved to another screen).
+void followDevicePixels();

@@ -46,7 +46,7 @@ debian_arm64="debootstrap clang lld/ld.lld binutils-aarch64-linux-gnu/aarch64-li
 # windows: the 64-bit MinGW-w64 compilers (posix threads), dpkg-source for GLFW's
 # source package, and 64-bit Wine to run the result.
 debian_windows="g++-mingw-w64-x86-64-posix dpkg-dev xz-utils wine wine64"
-# web: Emscripten (with its GLFW and GL emulation), terser to minify its
+# web: Emscripten (with its GLFW and WebGL libraries), terser to minify its
 # JavaScript, and Node.js to run both.
 debian_web="emscripten/emcc terser/terser nodejs/node"
 # webtest: npm for the browser tests' pinned drivers, and the three engines to
