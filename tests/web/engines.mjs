@@ -2,21 +2,26 @@
 // Debian's packages and driven by a pinned npm package, behind one interface.
 // A pool launches each engine when first asked for and keeps it;
 // pool.open(engine, url, { ratio, webgl }) gives a page:
-//   evaluate(fn)  runs fn in the page and resolves to what it returns;
+//   evaluate(fn, arg)
+//                 runs fn(arg) in the page and resolves to what it returns;
 //   pixels()      the canvas as the screen shows it, { width, height, data },
 //                 in device pixels, four bytes a pixel, rows from the top;
 //   errors        the page's uncaught errors so far, or null where the
 //                 driver cannot see them;
 //   setRatio(r)   changes the device pixel ratio under the open page, or is
 //                 null where the engine cannot;
+//   crashGpu()    crashes the browser's GPU process, as a driver fault would,
+//                 or is null where the driver cannot;
 //   close()       closes the page and whatever was made for it.
 // - Chromium: headless, WebGL on SwiftShader, through playwright-core.
 // - Firefox ESR: headless, WebGL through Mesa on a private X server (it has
 //   none without a display), through puppeteer-core over WebDriver BiDi.
 // - WebKitGTK: its MiniBrowser on a private X server, through selenium-webdriver
 //   and WebKitWebDriver. Its element screenshots of a WebGL canvas are wrong,
-//   so the canvas is cut from a screenshot of the whole view; its pixel ratio
-//   is GDK's whole-number scale, fixed when it starts.
+//   so the canvas is cut from a screenshot of the whole view, where the page's
+//   CSS zoom puts it; its pixel ratio is GDK's whole-number scale, fixed when
+//   it starts.
+// Every view is 1200 by 900 CSS pixels, so that a canvas zoomed by 2 fits.
 // Every engine gets a home, cache and config folder of its own, removed when
 // it closes, so that it leaves the user's home alone; every process it starts
 // is ended by its id.
@@ -30,6 +35,9 @@ import puppeteer from "puppeteer-core";
 import { Builder } from "selenium-webdriver";
 import { PNG } from "pngjs";
 import { startXserver } from "./xserver.mjs";
+
+// The size of every view, in CSS pixels.
+const view = { width: 1200, height: 900 };
 
 // The engines by name, with their label and where Debian puts them.
 const chromiumPath = process.env.ORVALEN_CHROMIUM ?? "/usr/bin/chromium";
@@ -87,7 +95,7 @@ async function launchChromium({ webgl }) {
   const browser = await chromiumBrowser({ webgl });
   // Each page in a context of its own, so that nothing is shared between them.
   const open = async (url, { ratio }) => {
-    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const context = await browser.newContext({ viewport: view });
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (error) => errors.push(String(error)));
@@ -95,11 +103,11 @@ async function launchChromium({ webgl }) {
     // that the screenshot has the device pixels of the ratio in force.
     const devtools = await context.newCDPSession(page);
     const setRatio = (r) =>
-      devtools.send("Emulation.setDeviceMetricsOverride", { width: 800, height: 600, deviceScaleFactor: r, mobile: false });
+      devtools.send("Emulation.setDeviceMetricsOverride", { ...view, deviceScaleFactor: r, mobile: false });
     await setRatio(ratio);
     await page.goto(url);
     return {
-      evaluate: (fn) => page.evaluate(fn),
+      evaluate: (fn, arg) => page.evaluate(fn, arg),
       pixels: async () => {
         const box = await page.locator("canvas").boundingBox();
         const shot = await devtools.send("Page.captureScreenshot", { format: "png", clip: { ...box, scale: 1 } });
@@ -107,6 +115,14 @@ async function launchChromium({ webgl }) {
       },
       errors,
       setRatio,
+      crashGpu: async () => {
+        const session = await browser.newBrowserCDPSession();
+        try {
+          await session.send("Browser.crashGpuProcess");
+        } finally {
+          await session.detach();
+        }
+      },
       close: () => context.close(),
     };
   };
@@ -137,14 +153,15 @@ async function launchFirefox({ webgl }) {
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (error) => errors.push(String(error)));
-    const setRatio = (r) => page.setViewport({ width: 800, height: 600, deviceScaleFactor: r });
+    const setRatio = (r) => page.setViewport({ ...view, deviceScaleFactor: r });
     await setRatio(ratio);
     await page.goto(url);
     return {
-      evaluate: (fn) => page.evaluate(fn),
+      evaluate: (fn, arg) => page.evaluate(fn, arg),
       pixels: async () => decode(await (await page.$("canvas")).screenshot()),
       errors,
       setRatio,
+      crashGpu: null,
       close: () => context.close(),
     };
   };
@@ -167,6 +184,19 @@ async function freePort() {
   await new Promise((resolve) => server.close(resolve));
   return port;
 }
+
+// The canvas's box as the view shows it, in CSS pixels of the view. WebKit
+// leaves CSS zoom out of an element's box (and so does WebDriver's element
+// rect): there it is scaled by each ancestor's zoom, as the engine scales it
+// on the screen. Engines with currentCSSZoom count the zoom in the box already.
+const shownBox = () => {
+  const canvas = document.getElementById("canvas");
+  let zoom = 1;
+  if (canvas.currentCSSZoom === undefined)
+    for (let element = canvas; element; element = element.parentElement) zoom *= Number(getComputedStyle(element).zoom) || 1;
+  const box = canvas.getBoundingClientRect();
+  return { x: box.x * zoom, y: box.y * zoom, width: box.width * zoom, height: box.height * zoom };
+};
 
 // WebKitWebDriver and its MiniBrowser on a private X server, at a whole-number
 // scale (GDK_SCALE), with WebGL or without it (MiniBrowser's own setting).
@@ -207,18 +237,19 @@ async function launchWebKit({ webgl, ratio }) {
     if (options.ratio !== ratio) throw new Error(`this WebKit runs at a pixel ratio of ${ratio}, not ${options.ratio}`);
     const session = await new Builder().usingServer(server).withCapabilities(capabilities).build();
     try {
+      await session.manage().window().setRect(view);
       await session.get(url);
     } catch (error) {
       await session.quit();
       throw error;
     }
-    const evaluate = (fn) => session.executeScript(`return (${fn})();`);
+    const evaluate = (fn, arg) => session.executeScript(`return (${fn})(arguments[0]);`, arg);
     return {
       evaluate,
       pixels: async () => {
         const view = decode(Buffer.from(await session.takeScreenshot(), "base64"));
         const scale = view.width / (await evaluate(() => innerWidth));
-        const rect = await (await session.findElement({ css: "canvas" })).getRect();
+        const rect = await evaluate(shownBox);
         const image = new PNG({ width: Math.round(rect.width * scale), height: Math.round(rect.height * scale) });
         PNG.bitblt({ ...view, data: view.data }, image, Math.round(rect.x * scale), Math.round(rect.y * scale),
           image.width, image.height, 0, 0);
@@ -226,6 +257,7 @@ async function launchWebKit({ webgl, ratio }) {
       },
       errors: null,
       setRatio: null,
+      crashGpu: null,
       close: () => session.quit(),
     };
   };

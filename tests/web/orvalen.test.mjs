@@ -1,9 +1,11 @@
 // The browser build (build-web/, or ORVALEN_WEB_DIR) in Chromium, Firefox ESR
 // and WebKitGTK, the same cases in each: the triangle on the canvas, every
 // pixel compared as the desktop tests compare them, at device pixel ratios 1,
-// 1.5 and 2 and when the ratio changes; the usage line and status 255 for a
-// wrong count; one line and status 1 without WebGL; and no page errors
-// anywhere the driver can see them.
+// 1.5 and 2, under CSS zoom, and when either changes, with a store of one
+// pixel per device pixel; the picture back after a lost WebGL context is
+// restored, and after Chromium's GPU process crashes; the usage line and
+// status 255 for a wrong count; one line and status 1 without WebGL; and no
+// page errors anywhere the driver can see them.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { fileURLToPath } from "node:url";
@@ -38,25 +40,44 @@ async function ending(page) {
   }
 }
 
-// Compares the canvas with the triangle until it matches or 30 s have passed,
-// as the first frames may come before the canvas is shown; the last result.
-async function pictureOf(page, corners) {
-  const deadline = Date.now() + 30000;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Compares the canvas with the triangle until it matches or `within` ms have
+// passed, as the first frames may come before the canvas is shown; the last
+// result.
+async function pictureOf(page, corners, within) {
+  const deadline = Date.now() + within;
   for (;;) {
     const result = compareWithTriangle(await page.pixels(), corners);
     if (result.mismatches === 0 || Date.now() > deadline) return result;
-    await new Promise((resolve) => setTimeout(resolve, 200));
+    await sleep(200);
   }
 }
 
-// Asserts that the canvas shows the triangle in every pixel, at width by height.
-async function assertPicture(page, corners, width, height) {
-  const result = await pictureOf(page, corners);
+// Asserts that the canvas shows the triangle in every pixel, at width by height
+// device pixels, within 30 s or the ms given, and that its store has one pixel
+// for each of them, so that none is stretched.
+async function assertPicture(page, corners, width, height, { within = 30000 } = {}) {
+  const result = await pictureOf(page, corners, within);
   const at = `in a ${result.width} by ${result.height} picture, ${width} by ${height} wanted`;
   assert.ok(result.inside > 0, `no pixel of the triangle was compared ${at}`);
   assert.ok(result.outside > 0, `no pixel of the background was compared ${at}`);
   assert.equal(result.mismatches, 0, `${at}: ${result.examples.join("; ")}`);
   assert.deepEqual([result.width, result.height], [width, height]);
+  const store = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+  assert.deepEqual(store, [width, height], "the canvas's store");
+}
+
+// Whether the page's WebGL context is lost now.
+const contextLost = (page) => page.evaluate(() => document.getElementById("canvas").getContext("webgl").isContextLost());
+
+// Waits up to 10 s for the page's WebGL context to be lost.
+async function untilLost(page) {
+  const deadline = Date.now() + 10000;
+  while (!(await contextLost(page))) {
+    if (Date.now() > deadline) assert.fail("the WebGL context was not lost within 10 s");
+    await sleep(50);
+  }
 }
 
 // Asserts that the page raised no error, where the driver can see them.
@@ -131,6 +152,61 @@ for (const engine of engines) {
         assert.equal((await shown(page)).status, null);
         assertNoErrors(page);
       }));
+
+    // As an embedding page would zoom it; the device pixels are the zoom's.
+    test("follows the page's CSS zoom, at 2, 1.5 and 1, with every device pixel exact", () =>
+      withPage(pictures[0].args, {}, async (page) => {
+        const corners = pictures[0].args.map(Number);
+        await assertPicture(page, corners, 480, 320);
+        for (const zoom of [2, 1.5, 1]) {
+          await page.evaluate((z) => (document.body.style.zoom = String(z)), zoom);
+          await assertPicture(page, corners, 480 * zoom, 320 * zoom);
+        }
+        assert.equal((await shown(page)).status, null);
+        assertNoErrors(page);
+      }));
+
+    // As a driver reset or a device that slept would lose it. While it is lost
+    // the page says nothing new; once the browser restores it, the picture is
+    // back at once.
+    test("draws the picture again within 1 s of a lost WebGL context's restore", () =>
+      withPage(pictures[0].args, {}, async (page) => {
+        const corners = pictures[0].args.map(Number);
+        await assertPicture(page, corners, 480, 320);
+        await page.evaluate(() => {
+          window.contextLoss = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");
+          window.contextLoss.loseContext();
+        });
+        await untilLost(page);
+        await sleep(1000);
+        assert.deepEqual(await shown(page), { status: null, output: "", example: false });
+        await page.evaluate(() => window.contextLoss.restoreContext());
+        await assertPicture(page, corners, 480, 320, { within: 1000 });
+        assert.equal(await contextLost(page), false);
+        assert.deepEqual(await shown(page), { status: null, output: "", example: false });
+        assertNoErrors(page);
+      }));
+
+    // Chromium restarts its GPU process and restores every context whose page
+    // asked it to. The crash is in a browser of its own, so that it touches no
+    // other case.
+    const noCrash = engine.name !== "chromium" && "only Chromium's driver can crash its GPU process";
+    test("draws the picture again after the browser's GPU process crashes", { skip: noCrash }, async () => {
+      const own = createPool();
+      try {
+        const page = await own.open(engine.name, pageFor(served.base, pictures[0].args));
+        const corners = pictures[0].args.map(Number);
+        await assertPicture(page, corners, 480, 320);
+        await page.crashGpu();
+        await untilLost(page);
+        await assertPicture(page, corners, 480, 320, { within: 10000 });
+        assert.equal(await contextLost(page), false);
+        assert.deepEqual(await shown(page), { status: null, output: "", example: false });
+        assertNoErrors(page);
+      } finally {
+        await own.close();
+      }
+    });
 
     for (const args of [[], ["-0.5", "-0.5", "0.5", "-0.5", "0"], ["-0.5", "-0.5", "0.5", "-0.5", "0", "0.5", "1"]]) {
       test(`gives the usage line and status 255 for ${args.length} arguments`, () =>
