@@ -65,7 +65,8 @@ void runFrames(GLFWwindow *window, Triangle triangle, DisplayLink /*display*/)
     startImmediateGl();
     watchDevicePixels();
     (void)emscripten_set_webglcontextlost_callback(canvasTarget, nullptr, EM_FALSE, keepLostContext);
-    (void)emscripten_set_webglcontextrestored_callback(canvasTarget, nullptr, EM_FALSE, remakeRestoredContext);
+    (void)emscripten_set_webglcontextrestored_callback(canvasTarget, nullptr, EM_FALSE,
+                                                       remakeRestoredContext);
     // Emscripten unwinds the caller's stack to hand control back to the browser,
     // so the loop's state must not live on it; it is never freed, as the loop
     // runs for the page's whole life.

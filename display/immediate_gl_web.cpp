@@ -81,8 +81,8 @@ Immediate &immediate()
 void drawCollected(Immediate &state)
 {
     if (state.count > 0) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(state.count * sizeof(Corner)), state.corners.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(state.count * sizeof(Corner)),
+                     state.corners.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(state.count));
     }
     state.count = 0;
@@ -130,7 +130,8 @@ void startImmediateGl()
     glEnableVertexAttribArray(placeInput);
     glEnableVertexAttribArray(colourInput);
     glVertexAttribPointer(placeInput, 3, GL_FLOAT, GL_FALSE, sizeof(Corner), offsetOf(offsetof(Corner, x)));
-    glVertexAttribPointer(colourInput, 3, GL_FLOAT, GL_FALSE, sizeof(Corner), offsetOf(offsetof(Corner, red)));
+    glVertexAttribPointer(colourInput, 3, GL_FLOAT, GL_FALSE, sizeof(Corner),
+                          offsetOf(offsetof(Corner, red)));
     immediate() = Immediate{};
 }
 
