@@ -3,10 +3,10 @@
 // is most of the page's download and cannot be made again when the context is
 // lost, so the browser build has this layer instead: the corners between
 // glBegin and glEnd are collected, each with the colour set before it, and
-// drawn at glEnd with one small shader program that blends the colours across
-// the face, as GL's default smooth shading does. Like the program, it draws
-// GL_TRIANGLES only; between glBegin of another primitive and glEnd it draws
-// nothing.
+// each triangle is drawn once its third corner is given, with one small
+// shader program that blends the colours across the face, as GL's default
+// smooth shading does. Like the program, it draws GL_TRIANGLES only; between
+// glBegin of another primitive and glEnd it draws nothing.
 #include "immediate_gl_web.hpp"
 
 #include <GL/gl.h>
@@ -26,11 +26,6 @@ struct Corner {
     GLfloat green;
     GLfloat blue;
 };
-
-// Corners drawn in one go: a frame's triangle needs 3; more are drawn in
-// batches of this many, whole triangles each.
-constexpr std::size_t batchSize = 48;
-static_assert(batchSize % 3 == 0, "a batch holds whole triangles");
 
 // The shaders' inputs, at locations fixed before linking, so that they need
 // not be asked for.
@@ -60,12 +55,12 @@ void main() { gl_FragColor = vec4(blended, 1.0); }
 
 // What GL keeps for its caller between these calls: the colour that the next
 // corner takes (white at first, as in GL), whether a glBegin is open and
-// whether it is of triangles, and the corners collected since it.
+// whether it is of triangles, and the corners of the triangle under way.
 struct Immediate {
     std::array<GLfloat, 3> colour{1.0F, 1.0F, 1.0F};
     bool open = false;
     bool collecting = false;
-    std::array<Corner, batchSize> corners{};
+    std::array<Corner, 3> corners{};
     std::size_t count = 0;
 };
 
@@ -77,14 +72,11 @@ Immediate &immediate()
     return state;
 }
 
-// Draws the corners collected so far, and starts a new batch.
-void drawCollected(Immediate &state)
+// Draws the triangle whose corners were given, and starts the next.
+void drawTriangle(Immediate &state)
 {
-    if (state.count > 0) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(state.count * sizeof(Corner)),
-                     state.corners.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(state.count));
-    }
+    glBufferData(GL_ARRAY_BUFFER, sizeof(state.corners), state.corners.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(state.corners.size()));
     state.count = 0;
 }
 
@@ -156,16 +148,16 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
     if (!state.collecting)
         return;
     state.corners[state.count] = {x, y, z, state.colour[0], state.colour[1], state.colour[2]};
-    if (++state.count == batchSize)
-        drawCollected(state);
+    if (++state.count == state.corners.size())
+        drawTriangle(state);
 }
 
-// Draws what was given since glBegin.
+// Closes the primitive; a triangle left with fewer than three corners is not
+// drawn, as in GL.
 void glEnd()
 {
     Immediate &state = immediate();
-    if (state.collecting)
-        drawCollected(state);
     state.open = false;
     state.collecting = false;
+    state.count = 0;
 }

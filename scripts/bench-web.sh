@@ -1,13 +1,13 @@
 #!/bin/sh
 # Sets the browser build against a bare WebGL 1 page drawing the same frame, in
-# Chromium, Firefox ESR and WebKitGTK: scripts/bench-web.sh [RUNS] (5 runs each
-# by default).
+# Chromium, Firefox ESR and WebKitGTK: scripts/bench-web.sh [RUNS] (15 runs
+# each by default, the fewest that the first frame's goal is judged on).
 # Builds build-web/ first, installs the pinned driver as the tests do, and
 # prints the table of medians with the sizes of what the page loads. It is no
 # test: nothing fails on a figure.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-5}
+runs=${1:-15}
 case $runs in
 '' | *[!0-9]*) echo "usage: scripts/bench-web.sh [RUNS]" >&2; exit 2 ;;
 esac

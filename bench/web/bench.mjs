@@ -1,13 +1,15 @@
 // Sets orvalen's browser build against the bare WebGL floor (floor.html) in
 // Chromium, Firefox ESR and WebKitGTK, each that is installed:
 // node bench/web/bench.mjs WEB_DIR [RUNS]. Each run loads a page in a fresh
-// browser context, orvalen and floor in turn, RUNS times each (5 by default),
-// after one unmeasured load of each. A script that the bench's server puts
+// browser context, orvalen and floor in turn, RUNS times each (15 by
+// default, the fewest that the first frame's goal is judged on), after one
+// unmeasured load of each. A script that the bench's server puts
 // first in each page counts its WebGL draw calls, so either page is measured
 // the same way in every engine without a change to it. It prints the medians
 // of the time from navigation to the frame that first shows the triangle, to
 // the first draw call, and of the draws per second, and the sizes of what
-// orvalen's page loads, gzipped at level 9. Nothing fails on a figure.
+// orvalen's page loads, gzipped at level 9, and where orvalen's time to its
+// first frame goes. Nothing fails on a figure.
 import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 import { dirname, join } from "node:path";
@@ -20,13 +22,18 @@ if (!webDir) {
   console.error("usage: node bench/web/bench.mjs WEB_DIR [RUNS]");
   process.exit(2);
 }
-const runs = Math.max(1, Number(runsText ?? 5) || 5);
+const runs = Math.max(1, Number(runsText ?? 15) || 15);
+// The first frame's times wander from one load to the next; fewer runs than
+// this give a median that its goal is not judged on.
+const judgedRuns = 15;
 const here = dirname(fileURLToPath(import.meta.url));
 
 // Counts draw calls and notes when the first one came, in milliseconds since
-// the navigation began (performance.now's origin); on the way, when the wasm
-// module began and ended compiling and when the canvas got its WebGL context,
-// to show where the time to the first frame goes.
+// the navigation began (performance.now's origin); on the way, the steps that
+// the time to the first frame goes to: when the wasm module began and ended
+// compiling, when the canvas got its WebGL context, when orvalen.js had run
+// (it hands the page's instantiateWasm its imports near its end), and when
+// the module's instance was being made.
 const counter = () => {
   window.marks = {};
   const mark = (name) => (window.marks[name] ??= performance.now());
@@ -37,6 +44,28 @@ const counter = () => {
       return original.apply(this, args).then((result) => (mark("wasmReady"), result));
     };
   }
+  const Instance = WebAssembly.Instance;
+  WebAssembly.Instance = function (...args) {
+    mark("instanceStart");
+    const instance = new Instance(...args);
+    mark("instanceMade");
+    return instance;
+  };
+  WebAssembly.Instance.prototype = Instance.prototype;
+  // The page's Module, seen as the page sets it (orvalen.js sets it again).
+  let module;
+  Object.defineProperty(window, "Module", {
+    configurable: true,
+    get: () => module,
+    set: (value) => {
+      const instantiate = value?.instantiateWasm;
+      if (instantiate && !instantiate.marked) {
+        value.instantiateWasm = (...args) => (mark("scriptRan"), instantiate(...args));
+        value.instantiateWasm.marked = true;
+      }
+      module = value;
+    },
+  });
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (...args) {
     const context = getContext.apply(this, args);
@@ -146,32 +175,36 @@ try {
 
 const row = (cells) => "| " + cells.map(([text, width, right]) => (right ? text.padStart(width) : text.padEnd(width))).join(" | ") + " |";
 // One figure's row; a figure with no goal is shown for where the time goes.
-const line = (name, a, b, goal, met) => {
-  const verdict = goal === "" ? "" : met ? "met" : "MISSED";
-  console.log(row([[name, 34], [a.toFixed(1), 8, true], [b.toFixed(1), 8, true], [(a / b).toFixed(2), 6, true], [goal, 8], [verdict, 6]]));
+const line = (name, a, b, goal, met, judged = true) => {
+  const verdict = goal === "" ? "" : !judged ? "unjudged" : met ? "met" : "MISSED";
+  console.log(row([[name, 34], [a.toFixed(1), 8, true], [b.toFixed(1), 8, true], [(a / b).toFixed(2), 6, true], [goal, 8], [verdict, 8]]));
 };
 console.log(`Medians of ${runs} runs each, headless (Chromium's WebGL on SwiftShader, the others' on Mesa in Xvfb).\n`);
-console.log(row([["figure", 34], ["orvalen", 8, true], ["floor", 8, true], ["ratio", 6, true], ["goal", 8], ["", 6]]));
-console.log("|" + [36, 10, 10, 8, 10, 8].map((n) => "-".repeat(n)).join("|") + "|");
+console.log(row([["figure", 34], ["orvalen", 8, true], ["floor", 8, true], ["ratio", 6, true], ["goal", 8], ["", 8]]));
+console.log("|" + [36, 10, 10, 8, 10, 10].map((n) => "-".repeat(n)).join("|") + "|");
 // The goals are Chromium's; the other engines are shown beside it.
 for (const { engine, samples } of measured) {
   const figure = (key) => [median(samples.orvalen.map((s) => s[key])), median(samples.floor.map((s) => s[key]))];
   const goals = engine.name === "chromium";
   const [shown, shownFloor] = figure("firstFrameMs");
-  line(`${engine.label}: first frame (ms)`, shown, shownFloor, goals ? "<= 1.5" : "", shown / shownFloor <= 1.5);
+  line(`${engine.label}: first frame (ms)`, shown, shownFloor, goals ? "<= 1.5" : "", shown / shownFloor <= 1.5, runs >= judgedRuns);
   const [drawn, drawnFloor] = figure("firstDrawMs");
   line(`${engine.label}: first draw call (ms)`, drawn, drawnFloor, "", false);
   const [rate, rateFloor] = figure("drawsPerSecond");
   line(`${engine.label}: draws per second`, rate, rateFloor, goals ? ">= 0.95" : "", rate / rateFloor >= 0.95);
 }
 
-// Where orvalen's time to its first frame goes in each engine, as medians of each mark.
+// Where orvalen's time to its first frame goes in each engine, as medians of
+// each mark, and the floor's own first draw after its context.
 for (const { engine, samples } of measured) {
-  const at = (name) => median(samples.orvalen.map((s) => s.marks[name] ?? NaN)).toFixed(1);
+  const at = (name, of = samples.orvalen) => median(of.map((s) => s.marks[name] ?? NaN)).toFixed(1);
   console.log(
-    `\n${engine.label}: orvalen's first frame, in ms from the navigation: orvalen.js loaded ${at("scriptLoaded")}, ` +
-      `WebGL context ${at("context")}, wasm compiling ${at("wasmStart")} to ${at("wasmReady")}, ` +
-      `shaders compiled ${at("firstShader")} to ${at("lastLink")}, first draw ${at("firstDrawMs")}, shown ${at("firstFrameMs")}.`,
+    `\n${engine.label}: orvalen's first frame, in ms from the navigation: WebGL context ${at("context")}, ` +
+      `orvalen.js loaded ${at("scriptLoaded")} and run ${at("scriptRan")}, ` +
+      `wasm compiling ${at("wasmStart")} to ${at("wasmReady")}, instance made ${at("instanceStart")} to ${at("instanceMade")}, ` +
+      `shaders compiled from ${at("firstShader")} (main, glfwInit and glfwCreateWindow before), linked ${at("lastLink")}, ` +
+      `first draw ${at("firstDrawMs")}, shown ${at("firstFrameMs")}; the floor's context ${at("context", samples.floor)}, ` +
+      `first draw ${at("firstDrawMs", samples.floor)}, shown ${at("firstFrameMs", samples.floor)}.`,
   );
 }
 
@@ -184,4 +217,4 @@ const wasm = size("orvalen.wasm");
 const kB = (n) => (n / 1000).toFixed(1) + " kB";
 console.log(`\norvalen.js ${kB(js.plain)} (${kB(js.gzipped)} gzipped), orvalen.wasm ${kB(wasm.plain)} (${kB(wasm.gzipped)} gzipped):`);
 const total = js.gzipped + wasm.gzipped;
-console.log(`js and wasm ${kB(total)} gzipped, goal under 40 kB: ${total < 40000 ? "met" : "MISSED"}`);
+console.log(`js and wasm ${kB(total)} gzipped, goal under 25 kB: ${total < 25000 ? "met" : "MISSED"}`);
