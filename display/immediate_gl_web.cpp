@@ -72,8 +72,8 @@ Immediate &immediate()
     return state;
 }
 
-// Draws the triangle whose corners were given, and starts the next.
-void drawTriangle(Immediate &state)
+// Draws the triangle whose three corners were given, and starts the next.
+void drawCorners(Immediate &state)
 {
     glBufferData(GL_ARRAY_BUFFER, sizeof(state.corners), state.corners.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(state.corners.size()));
@@ -149,7 +149,7 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
         return;
     state.corners[state.count] = {x, y, z, state.colour[0], state.colour[1], state.colour[2]};
     if (++state.count == state.corners.size())
-        drawTriangle(state);
+        drawCorners(state);
 }
 
 // Closes the primitive; a triangle left with fewer than three corners is not
