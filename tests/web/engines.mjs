@@ -185,16 +185,18 @@ async function freePort() {
   return port;
 }
 
-// The canvas's box as the view shows it, in CSS pixels of the view. WebKit
-// leaves CSS zoom out of an element's box (and so does WebDriver's element
-// rect): there it is scaled by each ancestor's zoom, as the engine scales it
-// on the screen. Engines with currentCSSZoom count the zoom in the box already.
+// The canvas's box as the view shows it, in CSS pixels of the view. WebKitGTK
+// 2.50 leaves CSS zoom out of an element's box (and so does WebDriver's
+// element rect), 2.52 counts it, as Chromium and Firefox do; neither has
+// currentCSSZoom. The element's offsetWidth leaves the zoom out in all of
+// them, so a box of that width is scaled by each ancestor's zoom, as the
+// engine scales it on the screen.
 const shownBox = () => {
   const canvas = document.getElementById("canvas");
-  let zoom = 1;
-  if (canvas.currentCSSZoom === undefined)
-    for (let element = canvas; element; element = element.parentElement) zoom *= Number(getComputedStyle(element).zoom) || 1;
   const box = canvas.getBoundingClientRect();
+  let zoom = 1;
+  if (Math.abs(box.width - canvas.offsetWidth) < 0.5)
+    for (let element = canvas; element; element = element.parentElement) zoom *= Number(getComputedStyle(element).zoom) || 1;
   return { x: box.x * zoom, y: box.y * zoom, width: box.width * zoom, height: box.height * zoom };
 };
 
