@@ -139,32 +139,36 @@ for (const engine of engines) {
         }));
     }
 
-    // As browser zoom or a move to another screen would change it.
-    const fixedRatio = engine.name === "webkit" && "WebKitGTK's scale is fixed when it starts";
-    test("follows the device pixel ratio when it changes while the page is open", { skip: fixedRatio }, () =>
-      withPage(pictures[1].args, {}, async (page) => {
-        const corners = pictures[1].args.map(Number);
-        await assertPicture(page, corners, 480, 320);
-        for (const ratio of [2, 1.5, 1]) {
-          await page.setRatio(ratio);
-          await assertPicture(page, corners, 480 * ratio, 320 * ratio);
-        }
-        assert.equal((await shown(page)).status, null);
-        assertNoErrors(page);
-      }));
-
-    // As an embedding page would zoom it; the device pixels are the zoom's.
-    test("follows the page's CSS zoom, at 2, 1.5 and 1, with every device pixel exact", () =>
-      withPage(pictures[0].args, {}, async (page) => {
-        const corners = pictures[0].args.map(Number);
-        await assertPicture(page, corners, 480, 320);
-        for (const zoom of [2, 1.5, 1]) {
-          await page.evaluate((z) => (document.body.style.zoom = String(z)), zoom);
-          await assertPicture(page, corners, 480 * zoom, 320 * zoom);
-        }
-        assert.equal((await shown(page)).status, null);
-        assertNoErrors(page);
-      }));
+    // The picture at each scale in turn under an open page: the device pixel
+    // ratio as browser zoom or a move to another screen changes it, and the
+    // page's CSS zoom as an embedding page sets it.
+    const scaleChanges = [
+      {
+        what: "device pixel ratio",
+        args: pictures[1].args,
+        set: (page, scale) => page.setRatio(scale),
+        skip: engine.name === "webkit" && "WebKitGTK's scale is fixed when it starts",
+      },
+      {
+        what: "page's CSS zoom",
+        args: pictures[0].args,
+        set: (page, scale) => page.evaluate((zoom) => (document.body.style.zoom = String(zoom)), scale),
+        skip: false,
+      },
+    ];
+    for (const c of scaleChanges) {
+      test(`follows the ${c.what} as it changes to 2, 1.5 and 1 while the page is open`, { skip: c.skip }, () =>
+        withPage(c.args, {}, async (page) => {
+          const corners = c.args.map(Number);
+          await assertPicture(page, corners, 480, 320);
+          for (const scale of [2, 1.5, 1]) {
+            await c.set(page, scale);
+            await assertPicture(page, corners, 480 * scale, 320 * scale);
+          }
+          assert.equal((await shown(page)).status, null);
+          assertNoErrors(page);
+        }));
+    }
 
     // As a driver reset or a device that slept would lose it. While it is lost
     // the page says nothing new; once the browser restores it, the picture is
