@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 using namespace testsupport;
 
@@ -55,6 +57,18 @@ std::string readTrace(const std::string &path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Whether the child ends within the given time; it is left to be reaped.
+bool endsWithin(const Child &child, milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (isRunning(child)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
 }
 
 // In a sanitizer build, lets Mesa's indirect GLX read past the end of the
@@ -121,7 +135,9 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
     const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(15000));
     ASSERT_TRUE(ending.has_value());
     // Debian 13's Xvfb (21.1.16) crashes on the first indirect GLX request, whoever sends it.
-    if (c.surroundings == Surroundings::indirectGlx && !isRunning(server->process->child))
+    // orvalen may see the broken connection and end before Xvfb has finished
+    // crashing, so Xvfb is given a moment to end before the case decides.
+    if (c.surroundings == Surroundings::indirectGlx && endsWithin(server->process->child, milliseconds(2000)))
         GTEST_SKIP() << "Xvfb itself crashed on indirect GLX; orvalen wrote: " << readErr(orvalen.child);
     EXPECT_TRUE(ending->exited);
     EXPECT_EQ(ending->status, c.status);
