@@ -71,10 +71,19 @@ async function assertPicture(page, corners, width, height, { within = 30000 } = 
 // Whether the page's WebGL context is lost now.
 const contextLost = (page) => page.evaluate(() => document.getElementById("canvas").getContext("webgl").isContextLost());
 
-// Waits up to 10 s for the page's WebGL context to be lost.
+// Has the page note when its WebGL context is lost, beside the program's own
+// handler: a context that the browser restores soon after may be lost only
+// for a moment.
+const noteLoss = (page) =>
+  page.evaluate(() => {
+    window.lossSeen = false;
+    document.getElementById("canvas").addEventListener("webglcontextlost", () => (window.lossSeen = true));
+  });
+
+// Waits up to 10 s for the page to have seen its WebGL context lost.
 async function untilLost(page) {
   const deadline = Date.now() + 10000;
-  while (!(await contextLost(page))) {
+  while (!(await page.evaluate(() => window.lossSeen))) {
     if (Date.now() > deadline) assert.fail("the WebGL context was not lost within 10 s");
     await sleep(50);
   }
@@ -177,6 +186,7 @@ for (const engine of engines) {
       withPage(pictures[0].args, {}, async (page) => {
         const corners = pictures[0].args.map(Number);
         await assertPicture(page, corners, 480, 320);
+        await noteLoss(page);
         await page.evaluate(() => {
           window.contextLoss = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");
           window.contextLoss.loseContext();
@@ -201,6 +211,7 @@ for (const engine of engines) {
         const page = await own.open(engine.name, pageFor(served.base, pictures[0].args));
         const corners = pictures[0].args.map(Number);
         await assertPicture(page, corners, 480, 320);
+        await noteLoss(page);
         await page.crashGpu();
         await untilLost(page);
         await assertPicture(page, corners, 480, 320, { within: 10000 });
