@@ -180,8 +180,9 @@ for (const engine of engines) {
     }
 
     // As a driver reset or a device that slept would lose it. While it is lost
-    // the page says nothing new; once the browser restores it, the picture is
-    // back at once.
+    // the page says nothing new; once the browser restores it, a frame is
+    // drawn within 1 s, timed in the page (where a screenshot's own time
+    // cannot stretch it), and the picture is exact.
     test("draws the picture again within 1 s of a lost WebGL context's restore", () =>
       withPage(pictures[0].args, {}, async (page) => {
         const corners = pictures[0].args.map(Number);
@@ -194,8 +195,21 @@ for (const engine of engines) {
         await untilLost(page);
         await sleep(1000);
         assert.deepEqual(await shown(page), { status: null, output: "", example: false });
-        await page.evaluate(() => window.contextLoss.restoreContext());
-        await assertPicture(page, corners, 480, 320, { within: 1000 });
+        const restoredIn = await page.evaluate(() => {
+          const gl = document.getElementById("canvas").getContext("webgl");
+          const restoredAt = performance.now();
+          const drawn = new Promise((resolve) => {
+            const drawArrays = gl.drawArrays;
+            gl.drawArrays = function (...args) {
+              if (!gl.isContextLost()) resolve(performance.now() - restoredAt);
+              return drawArrays.apply(this, args);
+            };
+          });
+          window.contextLoss.restoreContext();
+          return Promise.race([drawn, new Promise((resolve) => setTimeout(() => resolve(null), 5000))]);
+        });
+        assert.ok(restoredIn !== null && restoredIn <= 1000, `the first frame after the restore came after ${restoredIn ?? "over 5000"} ms`);
+        await assertPicture(page, corners, 480, 320);
         assert.equal(await contextLost(page), false);
         assert.deepEqual(await shown(page), { status: null, output: "", example: false });
         assertNoErrors(page);
