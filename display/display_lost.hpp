@@ -8,6 +8,7 @@
 struct DisplayLink {
     void *display = nullptr;
     int (*errorOf)(void *display) = nullptr;
+    int (*flush)(void *display) = nullptr;
 };
 
 // Lets a write to a display connection that has broken fail, so that the
@@ -28,6 +29,10 @@ bool isDisplayLost(DisplayLink link);
 // Returns whether the display was lost, after writing the line that says so.
 // GLFW's Wayland builds raise every window's close flag when the connection to
 // the compositor breaks, as if the user had closed them, and report nothing
-// else; an X display that goes away ends the program in Xlib instead. Must be
-// asked before glfwTerminate, which closes the connection it asks about.
+// else; an X display that goes away ends the program in Xlib instead. GLFW
+// also raises them when a flush of its requests fails, and libwayland does not
+// record a failed write as the connection's error (so that the compositor's
+// last words can still be read), so the connection is flushed once more here:
+// a broken one fails again, as its requests are still waiting. Must be asked
+// before glfwTerminate, which closes the connection it asks about.
 bool reportIfDisplayLost(DisplayLink link);

@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@ namespace {
 
 using GetWaylandDisplay = void *(*)();
 using GetDisplayError = int (*)(void *);
+using FlushDisplay = int (*)(void *);
 
 // A function of a library that is loaded already, wherever it was loaded:
 // GLFW 3.3 links libwayland-client, GLFW 3.4 opens it as a local library.
@@ -45,19 +47,27 @@ DisplayLink linkToDisplay()
         return {};
     const auto errorOf =
         reinterpret_cast<GetDisplayError>(loadedFunction("libwayland-client.so.0", "wl_display_get_error"));
-    if (errorOf == nullptr)
+    const auto flush =
+        reinterpret_cast<FlushDisplay>(loadedFunction("libwayland-client.so.0", "wl_display_flush"));
+    if (errorOf == nullptr || flush == nullptr)
         return {};
-    return {display, errorOf};
+    return {display, errorOf, flush};
 }
 
 bool isDisplayLost(DisplayLink link) { return link.display != nullptr && link.errorOf(link.display) != 0; }
 
 bool reportIfDisplayLost(DisplayLink link)
 {
-    if (!isDisplayLost(link))
+    if (link.display == nullptr)
         return false;
-    const std::string reason = std::string("Wayland: the connection to the compositor broke: ") +
-                               std::strerror(link.errorOf(link.display));
+    int error = link.errorOf(link.display);
+    // EAGAIN: a live compositor that has not yet read what it was sent.
+    if (error == 0 && link.flush(link.display) < 0 && errno != EAGAIN)
+        error = errno;
+    if (error == 0)
+        return false;
+    const std::string reason =
+        std::string("Wayland: the connection to the compositor broke: ") + std::strerror(error);
     reportDisplayLost(reason.c_str());
     return true;
 }
