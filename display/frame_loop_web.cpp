@@ -20,6 +20,9 @@ namespace {
 struct Loop {
     GLFWwindow *window;
     Triangle triangle;
+    // The canvas's WebGL context, the same for the page's life: a restore
+    // brings the same context back.
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context;
 };
 
 // The canvas that GLFW draws on, as the page names it.
@@ -36,8 +39,8 @@ void oneFrame(void *state)
         glfwTerminate();
         std::exit(0);
     }
-    if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()) == EM_FALSE) {
-        followDevicePixels();
+    if (emscripten_is_webgl_context_lost(loop->context) == EM_FALSE) {
+        followDevicePixels(loop->context);
         drawFrame(loop->triangle);
         glfwSwapBuffers(loop->window);
     }
@@ -70,7 +73,8 @@ void runFrames(GLFWwindow *window, Triangle triangle, DisplayLink /*display*/)
     // Emscripten unwinds the caller's stack to hand control back to the browser,
     // so the loop's state must not live on it; it is never freed, as the loop
     // runs for the page's whole life.
-    auto *loop = new Loop{window, triangle}; // NOLINT(cppcoreguidelines-owning-memory)
+    auto *loop = new Loop{window, triangle,
+                          emscripten_webgl_get_current_context()}; // NOLINT(cppcoreguidelines-owning-memory)
     // The first frame is drawn at once: the browser shows it with its next
     // frame, one frame sooner than if it waited for the loop's first call.
     oneFrame(loop);

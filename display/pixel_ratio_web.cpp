@@ -63,7 +63,7 @@ EM_JS(void, fitStore, (), {
 
 void watchDevicePixels() { observeDevicePixels(); }
 
-void followDevicePixels()
+void followDevicePixels(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context)
 {
     fitStore();
     // Resizing the store keeps GL's viewport at its old size, and the store
@@ -73,8 +73,7 @@ void followDevicePixels()
     // for the store (which it may make smaller than asked for).
     int width = 0;
     int height = 0;
-    if (emscripten_webgl_get_drawing_buffer_size(emscripten_webgl_get_current_context(), &width, &height) ==
-            EMSCRIPTEN_RESULT_SUCCESS &&
+    if (emscripten_webgl_get_drawing_buffer_size(context, &width, &height) == EMSCRIPTEN_RESULT_SUCCESS &&
         width > 0 && height > 0)
         glViewport(0, 0, width, height);
 }

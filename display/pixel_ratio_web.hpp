@@ -3,11 +3,13 @@
 // ratio, the browser's zoom or the page's CSS zoom.
 #pragma once
 
+#include <emscripten/html5.h>
+
 // Starts noting the canvas's size in device pixels as the engine lays it out,
 // where the engine reports it. Called once, before the first frame.
 void watchDevicePixels();
 
 // Gives the canvas's backing store the canvas's size in device pixels, and
-// the viewport all of it; called at every frame, it follows the size when it
+// the viewport all of context's drawing buffer; called at every frame, it follows the size when it
 // changes (browser or CSS zoom, a window moved to another screen).
-void followDevicePixels();
+void followDevicePixels(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context);
