@@ -27,13 +27,25 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orvalen developers <developers@orvalen.inva
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# dpkg-shlibdeps names only the X11 build of GLFW; Debian's Wayland build has the
-# same soname and serves as well. The script gives dpkg-shlibdeps a local shlibs
-# entry naming both. cpack runs it just before it computes the dependencies.
+# The same bytes whoever builds it: folders 0755 whatever the builder's umask
+# (the files' modes are install()'s own, 0644 and 0755), and every time in the
+# package the last commit's.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_ORVALEN_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+
 if(CMAKE_VERSION VERSION_LESS 3.19)
-    message(WARNING "CMake ${CMAKE_VERSION} cannot run cpack pre-build scripts: the package will depend on libglfw3 alone")
+    message(WARNING "CMake ${CMAKE_VERSION} cannot run cpack's pre- and post-build scripts: the package will depend on libglfw3 alone, and on the builder's umask and clock")
 endif()
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianGlfwEitherBuild.cmake)
+# cpack runs these just before it computes the dependencies and packs. The first
+# gives dpkg-shlibdeps a local shlibs entry naming both of Debian's GLFW builds
+# (dpkg-shlibdeps names only the X11 one, and the Wayland one has the same
+# soname); the second sets the package's time (a project config file cannot:
+# cpack does not see the environment that one sets).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianGlfwEitherBuild.cmake
+                            ${CMAKE_CURRENT_LIST_DIR}/DebianReproducible.cmake)
+# And this once the .deb is made: its parts' modes in the archive, whatever the umask.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianArchiveModes.cmake)
 
 # A cross build is packaged for the machine it runs on. dpkg-shlibdeps finds
 # the libraries it links in that machine's root, and their symbols and shlibs

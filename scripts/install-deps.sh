@@ -28,14 +28,14 @@ debian_build="cmake make g++ libglfw3 libglfw3-dev libgl-dev libopengl-dev libgl
 # KWin (with a session bus, and sway's swaybg for a background) and mutter
 # (with xdotool to type its Alt+F4, and xrdb to publish its XWayland's Xft.dpi),
 # what GLFW's Wayland build loads and XWayland, dpkg's tools, man and lintian for the package
-# tests; for the checks, clang with its sanitizer and libFuzzer runtimes,
+# tests (and git, whose clones of this one show the package the same bytes from both); for the checks, clang with its sanitizer and libFuzzer runtimes,
 # clang-tidy, clang-format and cppcheck.
 debian_test="
     clang pkg-config libgtest-dev libx11-dev libpng-dev
     xvfb openbox wmctrl
     weston sway grim x11-xserver-utils cage kwin-wayland dbus mutter xdotool xwayland
     libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
-    dpkg-dev file man-db groff-base lintian
+    dpkg-dev file man-db groff-base lintian git/git
     libclang-rt-dev clang-tidy clang-format cppcheck
 "
 debian_fresh="debootstrap"
