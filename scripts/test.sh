@@ -23,4 +23,33 @@ cd "$root"
 cmake --preset "$preset" -DBUILD_TESTING=ON -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"
 cmake --build --preset "$preset" --parallel "$jobs"
 # Each window test starts its own X server or compositor, so they can run side by side.
-exec ctest --preset "$preset" --parallel "$jobs"
+case $preset in
+release) build=build ;;
+*) build=build-$preset ;;
+esac
+results="$root/$build/Testing/results.xml"
+status=0
+ctest --preset "$preset" --parallel "$jobs" --output-junit "$results" || status=$?
+
+# ctest lists the cases it skipped without their reasons: each one here with
+# the first line of its reason, from the run's JUnit results (a GoogleTest
+# case gives it on the line after its "Skipped", a script as its first line).
+[ -f "$results" ] && awk '
+    function text(s) {
+        gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "\047", s)
+        gsub(/&amp;/, "\\&", s)
+        return s
+    }
+    /<testcase / { name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
+                   skipped = / status="notrun"/; reason = ""; next_is_reason = 0; first = "" }
+    skipped && /<system-out>/ { line = $0; sub(/.*<system-out>/, "", line); first = line; out = 1 }
+    skipped && out && next_is_reason && reason == "" { reason = $0 }
+    skipped && out && /: Skipped$/ { next_is_reason = 1 }
+    skipped && /<\/system-out>/ { out = 0 }
+    skipped && /<\/testcase>/ {
+        why = reason != "" ? reason : first
+        sub(/<\/system-out>.*/, "", why)
+        print "test.sh: skipped " text(name) ": " text(why)
+    }
+' "$results" >&2
+exit "$status"

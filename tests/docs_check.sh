@@ -22,7 +22,16 @@ problem() {
 configure_presets=$(cd "$src" && cmake --list-presets 2>/dev/null | sed -n 's/^ *"\([^"]*\)".*/\1/p')
 build_presets=$(cd "$src" && cmake --build --list-presets 2>/dev/null | sed -n 's/^ *"\([^"]*\)".*/\1/p')
 test_presets=$(cd "$src" && ctest --list-presets 2>/dev/null | sed -n 's/^ *"\([^"]*\)".*/\1/p')
-labels=$(ctest --test-dir "$build" --print-labels 2>/dev/null | sed -n 's/^  *\([a-z][a-z]*\)$/\1/p')
+# ctest writes its log into the folder that it lists, and a dry run there would
+# replace the log of the suite that runs this check: the lists come from a copy
+# of the folder's test files instead, which name everything else by full path.
+listing=$(mktemp -d)
+trap 'rm -rf "$listing"' EXIT
+(cd "$build" && find . -name CTestTestfile.cmake) | while IFS= read -r testfile; do
+    mkdir -p "$listing/${testfile%/*}"
+    cp "$build/$testfile" "$listing/$testfile"
+done
+labels=$(ctest --test-dir "$listing" --print-labels 2>/dev/null | sed -n 's/^  *\([a-z][a-z]*\)$/\1/p')
 
 # Whether word is one of the words in list.
 among() {
@@ -68,7 +77,7 @@ check_command() {
                 among "$label" "$labels" || problem "$file: no test carries the label $label: $line"
             done
             if [ "$previous" = -L ]; then
-                count=$(ctest --test-dir "$build" -N -L "$filter" 2>/dev/null | sed -n 's/^Total Tests: //p')
+                count=$(ctest --test-dir "$listing" -N -L "$filter" 2>/dev/null | sed -n 's/^Total Tests: //p')
                 [ "${count:-0}" -gt 0 ] || problem "$file: -L $filter selects no test: $line"
             fi
             ;;
