@@ -3,6 +3,7 @@
 // private X server.
 #include "orvalen.hpp"
 #include "process.hpp"
+#include "scratch.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -140,8 +141,11 @@ TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings)
 {
     if (!isOnPath("lintian"))
         GTEST_SKIP() << "lintian is not installed (scripts/install-deps.sh installs it on Debian)";
-    const RunResult lint = run({"lintian", "--fail-on", "error,warning", package}, environmentWith({}, {}),
-                               milliseconds(120000));
+    // lintian leaves a cache of what it read (mldbm-elf-*) in TMPDIR.
+    const ScratchDir scratch("lintian");
+    const RunResult lint =
+        run({"lintian", "--fail-on", "error,warning", package},
+            environmentWith({"TMPDIR=" + scratch.path.string()}, {}), milliseconds(120000));
     ASSERT_FALSE(lint.timedOut);
     EXPECT_EQ(lint.ending.status, 0) << lint.out << lint.err;
     EXPECT_EQ(lint.out, "");

@@ -44,11 +44,11 @@ void writeApplication(const std::string &path, bool native)
 
 std::string whyNoCage(bool xwayland)
 {
-    const std::array<const char *, 3> programs{"cage", "grim", "Xwayland"};
-    const auto *end = programs.begin() + (xwayland ? 3 : 2);
-    const auto *missing = std::find_if(programs.begin(), end, [](const char *p) { return !isOnPath(p); });
-    if (missing != end)
-        return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
+    std::vector<std::string> programs{"cage", "grim"};
+    if (xwayland)
+        programs.emplace_back("Xwayland");
+    if (std::string why = whyMissing(programs); !why.empty())
+        return why;
     // The copy of the emulator that cage runs still needs the emulated system
     // and the program where they are, in the build tree, which may be root's
     // alone.
@@ -86,22 +86,25 @@ Compositor startCage(const std::vector<std::string> &command, bool native, const
 
     std::vector<std::string> cageCommand{"cage", "--", application};
     cageCommand.insert(cageCommand.end(), command.begin() + 1, command.end());
+    // Mesa keeps its shader cache in XDG_CACHE_HOME, and without it in the
+    // home that the password database names, not in HOME: the user's own.
     SpawnOptions options;
     options.ownGroup = true; // cage's application and XWayland go with it
     cage.process = std::make_unique<Process>(
         spawn(unprivileged(cageCommand, owned),
-              environmentWith(
-                  {"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-                   "WLR_LIBINPUT_NO_DEVICES=1", "LIBGL_ALWAYS_SOFTWARE=1", asanOptionsWithoutLeakCheck()},
-                  {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "LD_LIBRARY_PATH"}),
+              environmentWith({"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "XDG_CACHE_HOME=" + dir,
+                               "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                               "LIBGL_ALWAYS_SOFTWARE=1", asanOptionsWithoutLeakCheck()},
+                              {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "LD_LIBRARY_PATH"}),
               options));
 
-    const auto deadline = std::chrono::steady_clock::now() + milliseconds(15000);
-    while (!readSession(cage)) {
-        if (std::chrono::steady_clock::now() >= deadline || !isRunning(cage.process->child))
-            throw std::runtime_error("cage did not start: " + readErr(cage.process->child));
-        std::this_thread::sleep_for(milliseconds(20));
-    }
+    bool up = false;
+    waitUntil(milliseconds(15000), [&] {
+        up = readSession(cage);
+        return up || !isRunning(cage.process->child);
+    });
+    if (!up)
+        throw std::runtime_error("cage did not start: " + readErr(cage.process->child));
     return cage;
 }
 

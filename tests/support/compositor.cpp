@@ -51,6 +51,8 @@ std::vector<std::string> environmentOn(const Compositor &compositor, std::vector
 Compositor::~Compositor()
 {
     process.reset();
+    if (!xDisplay.empty())
+        removeStaleDisplay(xDisplay);
     if (!runtimeDir.empty()) {
         std::error_code ignored;
         fs::remove_all(runtimeDir, ignored);
@@ -93,6 +95,19 @@ std::string sessionBusAddress(const Compositor &compositor)
     return "unix:path=" + compositor.runtimeDir + "/bus";
 }
 
+std::optional<std::string> sendOnSessionBus(const Compositor &compositor, const std::string &destination,
+                                            const std::vector<std::string> &arguments)
+{
+    std::vector<std::string> command{"dbus-send", "--session", "--print-reply", "--dest=" + destination};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const RunResult result =
+        run(command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(compositor)}, {}),
+            milliseconds(15000));
+    if (result.timedOut || !result.ending.exited || result.ending.status != 0)
+        return std::nullopt;
+    return result.out;
+}
+
 std::string withSessionBus()
 {
     return "dbus-daemon --session --nofork --address=\"$DBUS_SESSION_BUS_ADDRESS\" &\n"
@@ -114,24 +129,9 @@ void publishX11Scale(Compositor &compositor, double scale)
     compositor.x11Scale = scale;
 }
 
-std::string whyNoCompositor()
-{
-    const std::array<const char *, 3> programs{"weston", "weston-screenshooter", "Xvfb"};
-    const auto *missing =
-        std::find_if(programs.begin(), programs.end(), [](const char *p) { return !isOnPath(p); });
-    if (missing == programs.end())
-        return {};
-    return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
-}
+std::string whyNoCompositor() { return whyMissing({"weston", "weston-screenshooter", "Xvfb"}); }
 
-std::string whyNoXwayland()
-{
-    if (std::string why = whyNoCompositor(); !why.empty())
-        return why;
-    if (!isOnPath("Xwayland"))
-        return "Xwayland is not installed (scripts/install-deps.sh installs it on Debian)";
-    return {};
-}
+std::string whyNoXwayland() { return whyMissing({"weston", "weston-screenshooter", "Xvfb", "Xwayland"}); }
 
 Compositor startCompositor(int scale, bool xwayland)
 {
@@ -163,8 +163,8 @@ Compositor startCompositor(int scale, bool xwayland)
     // weston logs to standard error; with XWayland it names the display there.
     const std::string announcement = "xserver listening on display ";
     const fs::path socket = fs::path(compositor.runtimeDir) / compositor.socket;
-    const auto deadline = std::chrono::steady_clock::now() + milliseconds(15000);
-    for (;;) {
+    bool up = false;
+    waitUntil(milliseconds(15000), [&] {
         if (xwayland && compositor.xDisplay.empty()) {
             const std::string log = readErr(compositor.process->child);
             const std::size_t at = log.find(announcement);
@@ -172,18 +172,16 @@ Compositor startCompositor(int scale, bool xwayland)
             if (end != std::string::npos)
                 compositor.xDisplay = log.substr(at + announcement.size(), end - at - announcement.size());
         }
-        if (fs::exists(socket) && (!xwayland || !compositor.xDisplay.empty())) {
-            // The pointer goes to the output's last pixel, which weston never
-            // places a new window over: a cursor drawn over the window would
-            // spoil its pixels.
-            const XConnection x = connectTo(compositor.host->display);
-            movePointer(x.get(), (outputWidth * scale) - 1, (outputHeight * scale) - 1);
-            return compositor;
-        }
-        if (std::chrono::steady_clock::now() >= deadline || !isRunning(compositor.process->child))
-            throw std::runtime_error("weston did not start: " + readErr(compositor.process->child));
-        std::this_thread::sleep_for(milliseconds(20));
-    }
+        up = fs::exists(socket) && (!xwayland || !compositor.xDisplay.empty());
+        return up || !isRunning(compositor.process->child);
+    });
+    if (!up)
+        throw std::runtime_error("weston did not start: " + readErr(compositor.process->child));
+    // The pointer goes to the output's last pixel, which weston never places a
+    // new window over: a cursor drawn over the window would spoil its pixels.
+    const XConnection x = connectTo(compositor.host->display);
+    movePointer(x.get(), (outputWidth * scale) - 1, (outputHeight * scale) - 1);
+    return compositor;
 }
 
 std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir)

@@ -9,12 +9,15 @@
 #include "xserver.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
-// A running compositor, weston, sway (sway.hpp) or KWin (kwin.hpp); the runtime folder and its
-// socket go when it is dropped, and then the X server it is shown in, if any.
+// A running compositor, weston, sway (sway.hpp) or KWin (kwin.hpp); when it
+// is dropped, it is ended, then what its XWayland left of its display, its
+// runtime folder and socket, and then the X server it is shown in, if any.
 struct Compositor {
     std::unique_ptr<XServer> host;    // the X server that weston's output is a window of
     std::unique_ptr<ScratchDir> home; // the home of every program on it
@@ -49,6 +52,12 @@ bool readSession(Compositor &compositor);
 // The address of the private session bus that withSessionBus starts, in the
 // compositor's runtime folder.
 std::string sessionBusAddress(const Compositor &compositor);
+
+// Calls a method on the compositor's session bus through dbus-send, at the
+// destination, with the arguments (object path, method, values); the reply,
+// or nothing when the call failed.
+std::optional<std::string> sendOnSessionBus(const Compositor &compositor, const std::string &destination,
+                                            const std::vector<std::string> &arguments);
 
 // A script for sh -c that starts a session bus at $DBUS_SESSION_BUS_ADDRESS (a
 // socket "bus" in $XDG_RUNTIME_DIR) and, once it listens, runs its arguments

@@ -47,18 +47,27 @@ void writeAnnounce(const std::string &path)
     fs::permissions(path, fs::perms::owner_all);
 }
 
-// Whether the KWin program leaves X11 programs to scale themselves, as KWin 6
-// does unless told otherwise; KWin 5 scales their windows itself. A Plasma
-// session then tells them the scale through Xft.dpi.
-bool letsX11ProgramsScale(const std::string &kwinProgram, const ScratchDir &home)
+// Whether KWin leaves X11 programs to scale themselves, as KWin 6 does unless
+// told otherwise; KWin 5 scales their windows itself. A Plasma session then
+// tells them the scale through Xft.dpi. The program (a copy of kwin_wayland)
+// is asked its version once in a test program's run, in a home and runtime
+// folder of its own: even --version makes KDE's settings folder, and Qt makes
+// /tmp/runtime-$USER where XDG_RUNTIME_DIR is not set.
+bool letsX11ProgramsScale(const std::string &kwinProgram)
 {
-    // In the private home: even --version makes KDE's settings folder.
-    const RunResult result =
-        run({kwinProgram, "--version"}, environmentWith(privateHome(home), {}), milliseconds(15000));
-    // It prints "kwin 6.3.6".
-    const std::string label = "kwin ";
-    const std::size_t at = result.out.find(label);
-    return at != std::string::npos && std::strtol(result.out.c_str() + at + label.size(), nullptr, 10) >= 6;
+    static const bool scalesThemselves = [&kwinProgram] {
+        const ScratchDir scratch("kwin-version");
+        std::vector<std::string> set = privateHome(scratch);
+        set.push_back("XDG_RUNTIME_DIR=" + scratch.path.string());
+        const RunResult result =
+            run({kwinProgram, "--version"}, environmentWith(set, {}), milliseconds(15000));
+        // It prints "kwin 6.3.6".
+        const std::string label = "kwin ";
+        const std::size_t at = result.out.find(label);
+        return at != std::string::npos &&
+               std::strtol(result.out.c_str() + at + label.size(), nullptr, 10) >= 6;
+    }();
+    return scalesThemselves;
 }
 
 // Saves KWin 6's settings for its windowed output, X11-0, at the scale: KWin 6
@@ -73,31 +82,14 @@ void writeOutputSettings(const ScratchDir &home, int width, int height, const st
         << R"("position": {"x": 0, "y": 0}, "priority": 0}]}]}])" << '\n';
 }
 
-// Runs dbus-send on KWin's session bus with the arguments; whether it worked,
-// and the reply.
-bool sendToKwin(const Compositor &kwin, std::vector<std::string> arguments, std::string *reply = nullptr)
-{
-    std::vector<std::string> command{"dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    const RunResult result =
-        run(command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(kwin)}, {}),
-            milliseconds(15000));
-    if (reply != nullptr)
-        *reply = result.out;
-    return !result.timedOut && result.ending.exited && result.ending.status == 0;
-}
-
 } // namespace
 
 std::string whyNoKwin(bool xwayland)
 {
-    const std::array<const char *, 7> programs{"kwin_wayland", "dbus-daemon", "dbus-send", "swaybg",
-                                               "Xvfb",         "Xwayland",    "xrdb"};
-    const auto *end = programs.begin() + (xwayland ? 7 : 5);
-    const auto *missing = std::find_if(programs.begin(), end, [](const char *p) { return !isOnPath(p); });
-    if (missing == end)
-        return {};
-    return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
+    std::vector<std::string> programs{"kwin_wayland", "dbus-daemon", "dbus-send", "swaybg", "Xvfb"};
+    if (xwayland)
+        programs.insert(programs.end(), {"Xwayland", "xrdb"});
+    return whyMissing(programs);
 }
 
 Compositor startKwin(double scale, bool xwayland)
@@ -149,31 +141,34 @@ Compositor startKwin(double scale, bool xwayland)
         spawn(command, environmentWith(set, {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}), options));
 
     // Up once the session is written and the background is on the output.
-    const auto deadline = std::chrono::steady_clock::now() + milliseconds(30000);
-    for (;;) {
-        if (readSession(kwin)) {
-            const Image shot = hostScreenshot(kwin);
-            if (shot.width > 0 && pixelAt(shot, 0, 0).g == background) {
-                if (xwayland && letsX11ProgramsScale(program, *kwin.home))
-                    publishX11Scale(kwin, scale);
-                return kwin;
+    bool up = false;
+    waitUntil(
+        milliseconds(30000),
+        [&] {
+            if (readSession(kwin)) {
+                const Image shot = hostScreenshot(kwin);
+                up = shot.width > 0 && pixelAt(shot, 0, 0).g == background;
             }
-        }
-        if (std::chrono::steady_clock::now() >= deadline || !isRunning(kwin.process->child))
-            throw std::runtime_error("KWin did not start: " + readErr(kwin.process->child));
-        std::this_thread::sleep_for(milliseconds(50));
-    }
+            return up || !isRunning(kwin.process->child);
+        },
+        milliseconds(50));
+    if (!up)
+        throw std::runtime_error("KWin did not start: " + readErr(kwin.process->child));
+    if (xwayland && letsX11ProgramsScale(program))
+        publishX11Scale(kwin, scale);
+    return kwin;
 }
 
 double kwinOutputScale(const Compositor &kwin)
 {
-    std::string reply;
-    if (!sendToKwin(kwin, {"/KWin", "org.kde.KWin.supportInformation"}, &reply))
+    const std::optional<std::string> reply =
+        sendOnSessionBus(kwin, "org.kde.KWin", {"/KWin", "org.kde.KWin.supportInformation"});
+    if (!reply)
         return 0;
     // Each output's section has a line "Scale: 1.5".
     const std::string label = "\nScale: ";
-    const std::size_t at = reply.find(label);
-    return at == std::string::npos ? 0 : std::strtod(reply.c_str() + at + label.size(), nullptr);
+    const std::size_t at = reply->find(label);
+    return at == std::string::npos ? 0 : std::strtod(reply->c_str() + at + label.size(), nullptr);
 }
 
 bool kwinClose(const Compositor &kwin, pid_t pid)
@@ -185,9 +180,10 @@ bool kwinClose(const Compositor &kwin, pid_t pid)
                              "workspace.clientList();\n"
                              "for (const w of windows) { if (w.pid === "
                           << pidText << ") w.closeWindow(); }\n";
-    return sendToKwin(kwin, {"/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script,
+    return sendOnSessionBus(kwin, "org.kde.KWin",
+                            {"/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script,
                              "string:orvalen-close-" + pidText}) &&
-           sendToKwin(kwin, {"/Scripting", "org.kde.kwin.Scripting.start"});
+           sendOnSessionBus(kwin, "org.kde.KWin", {"/Scripting", "org.kde.kwin.Scripting.start"});
 }
 
 } // namespace testsupport

@@ -50,13 +50,10 @@ void allowFractionalScale(double scale, const ScratchDir &home, std::vector<std:
 
 std::string whyNoMutter(bool xwayland)
 {
-    const std::array<const char *, 7> programs{"mutter", "dbus-daemon", "dbus-send", "xdotool",
-                                               "Xvfb",   "Xwayland",    "xrdb"};
-    const auto *end = programs.begin() + (xwayland ? 7 : 5);
-    const auto *missing = std::find_if(programs.begin(), end, [](const char *p) { return !isOnPath(p); });
-    if (missing == end)
-        return {};
-    return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
+    std::vector<std::string> programs{"mutter", "dbus-daemon", "dbus-send", "xdotool", "Xvfb"};
+    if (xwayland)
+        programs.insert(programs.end(), {"Xwayland", "xrdb"});
+    return whyMissing(programs);
 }
 
 double mutterShotScale(double scale) { return scale == std::floor(scale) ? scale : 1; }
@@ -94,62 +91,59 @@ Compositor startMutter(double scale, bool xwayland)
     // mutter logs "Using public X11 display :N" once its XWayland is set up.
     const std::string announcement = "Using public X11 display ";
     const fs::path socket = fs::path(mutter.runtimeDir) / mutter.socket;
-    const auto deadline = std::chrono::steady_clock::now() + milliseconds(30000);
-    for (;;) {
-        if (xwayland && mutter.xDisplay.empty()) {
-            const std::string log = readErr(mutter.process->child) + readOut(mutter.process->child);
-            const std::size_t at = log.find(announcement);
-            const std::size_t end =
-                at == std::string::npos ? at : log.find_first_of(", \n", at + announcement.size());
-            if (end != std::string::npos)
-                mutter.xDisplay = log.substr(at + announcement.size(), end - at - announcement.size());
-        }
-        if (xwayland && mutter.xAuthority.empty())
-            mutter.xAuthority = cookieFile(mutter);
-        if (fs::exists(socket) && (!xwayland || (!mutter.xDisplay.empty() && !mutter.xAuthority.empty()))) {
-            // At a fractional scale GNOME tells X11 programs the whole part of
-            // it, and mutter scales their windows by the rest.
-            if (xwayland)
-                publishX11Scale(mutter, std::floor(scale));
-            return mutter;
-        }
-        if (std::chrono::steady_clock::now() >= deadline || !isRunning(mutter.process->child))
-            throw std::runtime_error("mutter did not start: " + readErr(mutter.process->child));
-        std::this_thread::sleep_for(milliseconds(50));
-    }
+    bool up = false;
+    waitUntil(
+        milliseconds(30000),
+        [&] {
+            if (xwayland && mutter.xDisplay.empty()) {
+                const std::string log = readErr(mutter.process->child) + readOut(mutter.process->child);
+                const std::size_t at = log.find(announcement);
+                const std::size_t end =
+                    at == std::string::npos ? at : log.find_first_of(", \n", at + announcement.size());
+                if (end != std::string::npos)
+                    mutter.xDisplay = log.substr(at + announcement.size(), end - at - announcement.size());
+            }
+            if (xwayland && mutter.xAuthority.empty())
+                mutter.xAuthority = cookieFile(mutter);
+            up =
+                fs::exists(socket) && (!xwayland || (!mutter.xDisplay.empty() && !mutter.xAuthority.empty()));
+            return up || !isRunning(mutter.process->child);
+        },
+        milliseconds(50));
+    if (!up)
+        throw std::runtime_error("mutter did not start: " + readErr(mutter.process->child));
+    // At a fractional scale GNOME tells X11 programs the whole part of it, and
+    // mutter scales their windows by the rest.
+    if (xwayland)
+        publishX11Scale(mutter, std::floor(scale));
+    return mutter;
 }
 
 double mutterOutputScale(const Compositor &mutter)
 {
-    const std::vector<std::string> command{"dbus-send",
-                                           "--session",
-                                           "--print-reply",
-                                           "--dest=org.gnome.Mutter.DisplayConfig",
-                                           "/org/gnome/Mutter/DisplayConfig",
-                                           "org.gnome.Mutter.DisplayConfig.GetCurrentState"};
     // mutter takes its name on the bus a moment after its socket is up.
-    const auto deadline = std::chrono::steady_clock::now() + milliseconds(10000);
-    RunResult result;
-    for (;;) {
-        result = run(command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter)}, {}),
-                     milliseconds(15000));
-        if ((!result.timedOut && result.ending.exited && result.ending.status == 0) ||
-            std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(milliseconds(100));
-    }
+    std::optional<std::string> reply;
+    waitUntil(
+        milliseconds(10000),
+        [&] {
+            reply = sendOnSessionBus(
+                mutter, "org.gnome.Mutter.DisplayConfig",
+                {"/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig.GetCurrentState"});
+            return reply.has_value();
+        },
+        milliseconds(100));
     // The logical monitor at the origin opens with its place and its scale:
     // "int32 0", "int32 0", "double 1.5".
     std::smatch scale;
     const std::regex origin(R"(int32 0\s+int32 0\s+double ([0-9.]+))");
-    if (result.timedOut || !std::regex_search(result.out, scale, origin))
+    if (!reply || !std::regex_search(*reply, scale, origin))
         return 0;
     const double given = std::strtod(scale[1].str().c_str(), nullptr);
     // Outside the logical layout mode (1), which scaling the framebuffer
     // brings, mutter takes a fractional scale without drawing at it.
     std::smatch mode;
     const std::regex layout(R"("layout-mode"\s+variant\s+uint32 ([0-9]+))");
-    const bool logical = std::regex_search(result.out, mode, layout) && mode[1].str() == "1";
+    const bool logical = std::regex_search(*reply, mode, layout) && mode[1].str() == "1";
     return given == std::floor(given) || logical ? given : 0;
 }
 

@@ -107,6 +107,27 @@ bool isOnPath(const std::string &name)
     return false;
 }
 
+std::string whyMissing(const std::vector<std::string> &programs)
+{
+    const auto missing =
+        std::find_if(programs.begin(), programs.end(), [](const std::string &p) { return !isOnPath(p); });
+    if (missing == programs.end())
+        return {};
+    return *missing + " is not installed (scripts/install-deps.sh installs it on Debian)";
+}
+
+bool waitUntil(milliseconds timeout, const std::function<bool()> &done, milliseconds pause)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+    }
+}
+
 std::string asanOptionsWithoutLeakCheck()
 {
     const char *options = std::getenv("ASAN_OPTIONS");

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,14 @@ struct SpawnOptions {
 
 // Whether a program of that name is on PATH.
 bool isOnPath(const std::string &name);
+
+// Why a test that needs the programs must skip: the first of them not on
+// PATH, named with where to get it; empty when all are there.
+std::string whyMissing(const std::vector<std::string> &programs);
+
+// Asks done every pause until it says yes or the timeout has passed; whether it said yes.
+bool waitUntil(milliseconds timeout, const std::function<bool()> &done,
+               milliseconds pause = milliseconds(20));
 
 // ASAN_OPTIONS as set here, with the leak check off. For programs that open a
 // window: Mesa unloads its driver before LeakSanitizer looks, and the driver's

@@ -85,12 +85,10 @@ std::vector<std::string> clientEnvironment(const Compositor &compositor)
 
 std::string whyNoSway(bool xwayland)
 {
-    const std::array<const char *, 5> programs{"sway", "swaymsg", "grim", "Xwayland", "xhost"};
-    const auto *end = programs.begin() + (xwayland ? 5 : 3);
-    const auto *missing = std::find_if(programs.begin(), end, [](const char *p) { return !isOnPath(p); });
-    if (missing == end)
-        return {};
-    return std::string(*missing) + " is not installed (scripts/install-deps.sh installs it on Debian)";
+    std::vector<std::string> programs{"sway", "swaymsg", "grim"};
+    if (xwayland)
+        programs.insert(programs.end(), {"Xwayland", "xhost"});
+    return whyMissing(programs);
 }
 
 Compositor startSway(double scale, SwayLayout layout, bool xwayland)
@@ -103,33 +101,37 @@ Compositor startSway(double scale, SwayLayout layout, bool xwayland)
     writeConfig(config, announce, scale, layout, xwayland);
     writeAnnounce(announce, xwayland);
 
-    // sway refuses to run as root.
+    // sway refuses to run as root. Mesa's shader cache (XWayland's) goes to
+    // XDG_CACHE_HOME, or else to the password database's home, not to HOME.
     const std::vector<std::string> command = unprivileged({"sway", "-c", config}, {dir, config, announce});
     SpawnOptions options;
     options.ownGroup = true; // sway starts swaybg, its commands and XWayland
     sway.process = std::make_unique<Process>(
         spawn(command,
-              environmentWith(
-                  {"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-                   "WLR_LIBINPUT_NO_DEVICES=1", "ORVALEN_TEST_USER=" + userName()},
-                  {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}),
+              environmentWith({"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "XDG_CACHE_HOME=" + dir,
+                               "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                               "ORVALEN_TEST_USER=" + userName()},
+                              {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}),
               options));
 
     // Up once the session is written and swaybg has drawn the background: a
     // window shown before it would have sway's black around it. The pixel
     // looked at is one in from the corner, since wlroots' pixman renderer
     // fades the outermost pixels of a buffer that it scales by a fraction.
-    const auto deadline = std::chrono::steady_clock::now() + milliseconds(15000);
-    for (;;) {
-        if (readSession(sway)) {
-            const Image shot = grimScreenshot(sway);
-            if (shot.width > 1 && shot.height > 1 && pixelAt(shot, 1, 1).g == background)
-                return sway;
-        }
-        if (std::chrono::steady_clock::now() >= deadline || !isRunning(sway.process->child))
-            throw std::runtime_error("sway did not start: " + readErr(sway.process->child));
-        std::this_thread::sleep_for(milliseconds(50));
-    }
+    bool up = false;
+    waitUntil(
+        milliseconds(15000),
+        [&] {
+            if (readSession(sway)) {
+                const Image shot = grimScreenshot(sway);
+                up = shot.width > 1 && shot.height > 1 && pixelAt(shot, 1, 1).g == background;
+            }
+            return up || !isRunning(sway.process->child);
+        },
+        milliseconds(50));
+    if (!up)
+        throw std::runtime_error("sway did not start: " + readErr(sway.process->child));
+    return sway;
 }
 
 Image grimScreenshot(const Compositor &compositor)

@@ -3,10 +3,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace testsupport {
 
@@ -31,7 +35,48 @@ std::string readDisplayNumber(int fd, milliseconds timeout)
     return {};
 }
 
+// Whether the process has gone: no longer there, or ended and not yet reaped
+// (a zombie, whose parent may be a shell that never reaps it).
+bool hasGone(pid_t pid)
+{
+    if (kill(pid, 0) != 0 && errno == ESRCH)
+        return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
 } // namespace
+
+XServer::~XServer()
+{
+    process.reset();
+    if (!display.empty())
+        removeStaleDisplay(display);
+}
+
+void removeStaleDisplay(const std::string &display)
+{
+    const std::string number = display.substr(display.find(':') + 1);
+    const std::string lock = "/tmp/.X" + number + "-lock";
+    std::ifstream in(lock);
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0)
+        return;
+    // An XWayland that outlives its compositor a moment ends once it sees the
+    // compositor gone.
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(3000);
+    while (!hasGone(static_cast<pid_t>(pid))) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    unlink(lock.c_str());
+    unlink(("/tmp/.X11-unix/X" + number).c_str());
+}
 
 XServer startXServer(int width, int height, const std::vector<std::string> &options)
 {

@@ -10,12 +10,25 @@
 namespace testsupport {
 
 // A running Xvfb and the display name to reach it by (":N"), with a scratch
-// folder that holds the home of every program on it; the folder goes after Xvfb.
+// folder that holds the home of every program on it. When dropped, Xvfb is
+// ended, then what it left of its display (removeStaleDisplay), then the folder.
 struct XServer {
     std::unique_ptr<ScratchDir> scratch;
     std::unique_ptr<Process> process;
     std::string display;
+    XServer() = default;
+    XServer(const XServer &) = delete;
+    XServer(XServer &&) = default;
+    XServer &operator=(const XServer &) = delete;
+    XServer &operator=(XServer &&) = delete;
+    ~XServer();
 };
+
+// Removes the lock file and socket of the display (":N") in /tmp, which an X
+// server leaves behind when it is killed, as does a compositor killed with the
+// XWayland it runs. Only once the process that the lock names has gone, so
+// that a display another server has taken since stays as it is.
+void removeStaleDisplay(const std::string &display);
 
 // Starts an Xvfb with one 24-bit screen of the given size, and any further
 // options, and waits until it accepts clients. Xvfb picks a free display number
