@@ -3,9 +3,13 @@
 # Debian, so that nothing installed on this machine by hand can stand in for a
 # missing install step: scripts/fresh-debian.sh [--suite SUITE] COMMAND [ARG...],
 # for instance scripts/fresh-debian.sh --suite trixie .ci/run. SUITE is bookworm
-# (Debian 12, the default) or trixie (Debian 13). The command runs in the clone, at
-# "/root/my projects/orvalen" (a path with a space on purpose), and its exit
-# status is this script's.
+# (Debian 12, the default) or trixie (Debian 13). The command runs as a
+# newcomer would run it: as the ordinary user "newcomer", who may use sudo,
+# through a login (su -) that gives the umask of the release's own login (0022
+# on Debian 12, 0002 on Debian 13), in the clone at
+# "/home/newcomer/my projects/orvalen" (a path with a space on purpose), which
+# the newcomer clones from a bundle of the checkout's commit. Its exit status
+# is this script's.
 #
 # The base system is made once with debootstrap --variant=minbase and kept as a
 # tarball in ${XDG_CACHE_HOME:-$HOME/.cache}/orvalen/; every run unpacks a fresh
@@ -97,8 +101,13 @@ fi
 printf '#!/bin/sh\nexit 101\n' >"$system/usr/sbin/policy-rc.d"
 chmod 0755 "$system/usr/sbin/policy-rc.d"
 
-clone="/root/my projects/orvalen"
-git clone -q "$root" "$system$clone"
+# The checkout's commit, as a bundle that the newcomer clones from inside.
+bundle=/var/tmp/orvalen.bundle
+branch=$(git -C "$root" symbolic-ref -q --short HEAD || true)
+git -C "$root" bundle create -q "$system$bundle" HEAD ${branch:+"$branch"}
+chmod 0644 "$system$bundle"
+user=newcomer
+clone="/home/$user/my projects/orvalen"
 
 # In private mount and PID namespaces: the mounts vanish with the namespace, and
 # so does every process the command left running. It runs in the background so
@@ -113,17 +122,32 @@ else
     exec 8</dev/null
 fi
 unshare --mount --propagation private --pid --kill-child sh -eu -c '
-    system=$1 archives=$2 clone=$3
-    shift 3
+    system=$1 archives=$2 bundle=$3 clone=$4 user=$5
+    shift 5
     mount -t proc proc "$system/proc"
     mount --rbind /sys "$system/sys"
     mount --rbind /dev "$system/dev"
     mount --bind "$archives" "$system/var/cache/apt/archives"
-    exec chroot "$system" /usr/bin/env -i \
-        HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" ORVALEN_FRESH_DEBIAN=1 \
-        /bin/sh -c "cd \"\$1\" && shift && exec \"\$@\"" sh "$clone" "$@"
-' sh "$system" "$archives" "$clone" "$@" 0<&8 8<&- 9>&- &
+    # As root: what a newcomer who cloned the project has, sudo and git, and
+    # the newcomer, an ordinary user with a home and a login shell, in the sudo
+    # group like the first user of a desktop, let through sudo without a password
+    # since nobody is there to type one.
+    chroot "$system" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+        sh -euc "
+            apt-get update -q -o Acquire::Retries=3 >/dev/null
+            apt-get install -y -q -o Acquire::Retries=3 --no-install-recommends sudo git >/dev/null
+            useradd --create-home --shell /bin/bash --groups sudo \"\$1\"
+            echo \"\$1 ALL=(ALL:ALL) NOPASSWD: ALL\" >/etc/sudoers.d/newcomer
+            chmod 0440 /etc/sudoers.d/newcomer
+        " sh "$user"
+    # Then as the newcomer, through su -, whose login sets the environment and
+    # the umask anew: the clone, and in it the command, given only what is
+    # passed here.
+    exec chroot "$system" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+        su - "$user" -c "mkdir -p \"\${2%/*}\" && git -c advice.detachedHead=false clone -q \"\$1\" \"\$2\" &&
+            cd \"\$2\" && shift 2 && exec env \"\$@\"" sh "$bundle" "$clone" \
+        LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" ORVALEN_FRESH_DEBIAN=1 "$@"
+' sh "$system" "$archives" "$bundle" "$clone" "$user" "$@" 0<&8 8<&- 9>&- &
 command_pid=$!
 trap 'kill -KILL "$command_pid" 2>/dev/null; wait "$command_pid" || true; exit 130' INT
 trap 'kill -KILL "$command_pid" 2>/dev/null; wait "$command_pid" || true; exit 143' TERM
