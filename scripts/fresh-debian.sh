@@ -89,6 +89,9 @@ chmod 0755 "$system"
 # host's own local CAs, so that the bundle keeps them when a package in there
 # (ca-certificates, which npm needs) makes it anew.
 cp /etc/resolv.conf "$system/etc/resolv.conf"
+# The system shares this machine's name, which sudo looks up, as an installed
+# Debian's /etc/hosts names it.
+printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(hostname)" >"$system/etc/hosts"
 if [ -f /etc/ssl/certs/ca-certificates.crt ]; then
     mkdir -p "$system/etc/ssl/certs"
     cp /etc/ssl/certs/ca-certificates.crt "$system/etc/ssl/certs/"
@@ -140,12 +143,12 @@ unshare --mount --propagation private --pid --kill-child sh -eu -c '
             echo \"\$1 ALL=(ALL:ALL) NOPASSWD: ALL\" >/etc/sudoers.d/newcomer
             chmod 0440 /etc/sudoers.d/newcomer
         " sh "$user"
-    # Then as the newcomer, through su -, whose login sets the environment and
-    # the umask anew: the clone, and in it the command, given only what is
-    # passed here.
+    # Then as the newcomer, through su --login (su -), whose login sets the
+    # environment and the umask anew: the clone, and in it the command, given
+    # only what is passed here. After "--", su reads nothing more as its own.
     exec chroot "$system" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-        su - "$user" -c "mkdir -p \"\${2%/*}\" && git -c advice.detachedHead=false clone -q \"\$1\" \"\$2\" &&
-            cd \"\$2\" && shift 2 && exec env \"\$@\"" sh "$bundle" "$clone" \
+        su --login --command="mkdir -p \"\${2%/*}\" && git -c advice.detachedHead=false clone -q \"\$1\" \"\$2\" &&
+            cd \"\$2\" && shift 2 && exec env \"\$@\"" -- "$user" sh "$bundle" "$clone" \
         LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" ORVALEN_FRESH_DEBIAN=1 "$@"
 ' sh "$system" "$archives" "$bundle" "$clone" "$user" "$@" 0<&8 8<&- 9>&- &
 command_pid=$!
