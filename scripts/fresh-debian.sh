@@ -147,7 +147,7 @@ unshare --mount --propagation private --pid --kill-child sh -eu -c '
     # environment and the umask anew: the clone, and in it the command, given
     # only what is passed here. After "--", su reads nothing more as its own.
     exec chroot "$system" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-        su --login --command="mkdir -p \"\${2%/*}\" && git -c advice.detachedHead=false -c advice.defaultBranchName=false clone -q \"\$1\" \"\$2\" &&
+        su --login --command="mkdir -p \"\${2%/*}\" && git -c advice.detachedHead=false -c init.defaultBranch=main clone -q \"\$1\" \"\$2\" &&
             cd \"\$2\" && shift 2 && exec env \"\$@\"" -- "$user" sh "$bundle" "$clone" \
         LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" ORVALEN_FRESH_DEBIAN=1 "$@"
 ' sh "$system" "$archives" "$bundle" "$clone" "$user" "$@" 0<&8 8<&- 9>&- &
