@@ -51,8 +51,9 @@ std::vector<std::string> environmentOn(const Compositor &compositor, std::vector
 Compositor::~Compositor()
 {
     process.reset();
-    if (!xDisplay.empty())
-        removeStaleDisplay(xDisplay);
+    for (const std::string &display : {xDisplay, xServicesDisplay})
+        if (!display.empty())
+            removeStaleDisplay(display);
     if (!runtimeDir.empty()) {
         std::error_code ignored;
         fs::remove_all(runtimeDir, ignored);

@@ -24,6 +24,7 @@ struct Compositor {
     std::string runtimeDir;           // private, mode 0700
     std::string socket;               // the WAYLAND_DISPLAY name within it
     std::string xDisplay;             // XWayland's DISPLAY (":N"), when started with it
+    std::string xServicesDisplay;     // the second display that mutter keeps for its own services
     std::string ipcSocket;            // sway's command socket (SWAYSOCK)
     std::string xAuthority;           // the cookie file its XWayland asks for, if any
     double x11Scale = 1;              // the scale told to X11 programs through Xft.dpi

@@ -88,8 +88,10 @@ Compositor startMutter(double scale, bool xwayland)
     mutter.process = std::make_unique<Process>(
         spawn(command, environmentWith(set, {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}), options));
 
-    // mutter logs "Using public X11 display :N" once its XWayland is set up.
+    // mutter logs "Using public X11 display :N, (using :M for managed
+    // services)" once its XWayland is set up; it holds both displays.
     const std::string announcement = "Using public X11 display ";
+    const std::string services = "(using ";
     const fs::path socket = fs::path(mutter.runtimeDir) / mutter.socket;
     bool up = false;
     waitUntil(
@@ -102,6 +104,12 @@ Compositor startMutter(double scale, bool xwayland)
                     at == std::string::npos ? at : log.find_first_of(", \n", at + announcement.size());
                 if (end != std::string::npos)
                     mutter.xDisplay = log.substr(at + announcement.size(), end - at - announcement.size());
+                const std::size_t second = end == std::string::npos ? end : log.find(services, end);
+                const std::size_t secondEnd =
+                    second == std::string::npos ? second : log.find(' ', second + services.size());
+                if (secondEnd != std::string::npos && log.compare(second + services.size(), 1, ":") == 0)
+                    mutter.xServicesDisplay =
+                        log.substr(second + services.size(), secondEnd - second - services.size());
             }
             if (xwayland && mutter.xAuthority.empty())
                 mutter.xAuthority = cookieFile(mutter);
