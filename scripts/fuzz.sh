@@ -7,7 +7,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" build test check
 cd "$root"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize --target coordinates_fuzz --parallel 2

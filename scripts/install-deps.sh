@@ -6,7 +6,10 @@
 #
 # scripts/install-deps.sh [GROUP...], the groups being
 #   build  the compiler, CMake, GLFW, OpenGL and Mesa: what building and running need;
-#   test   the tests and checks on top of that (the default is build and test);
+#   test   the tests on top of that (the default is build and test);
+#   check  clang with its sanitizer and libFuzzer runtimes, clang-tidy,
+#          clang-format and cppcheck, for scripts/sanitize.sh, lint.sh and
+#          fuzz.sh (Debian; elsewhere the test group has them);
 #   fresh  debootstrap, for scripts/fresh-debian.sh (Debian only);
 #   windows  MinGW-w64 and Wine, for the Windows build and its tests (Debian only);
 #   arm64  debootstrap, clang, lld and arm64 binutils, for the 64-bit ARM
@@ -27,17 +30,18 @@ debian_build="cmake make g++ libglfw3 libglfw3-dev libgl-dev libopengl-dev libgl
 # screenshots, and xhost to let the tests into its XWayland), the cage kiosk,
 # KWin (with a session bus, and sway's swaybg for a background) and mutter
 # (with xdotool to type its Alt+F4, and xrdb to publish its XWayland's Xft.dpi),
-# what GLFW's Wayland build loads and XWayland, dpkg's tools, man and lintian for the package
-# tests (and git, whose clones of this one show the package the same bytes from both); for the checks, clang with its sanitizer and libFuzzer runtimes,
-# clang-tidy, clang-format and cppcheck.
+# what GLFW's Wayland build loads and XWayland, dpkg's tools, man and lintian
+# for the package tests, and git, whose two clones of this one must give the
+# package the same bytes.
 debian_test="
-    clang pkg-config libgtest-dev libx11-dev libpng-dev
+    pkg-config libgtest-dev libx11-dev libpng-dev
     xvfb openbox wmctrl
     weston sway grim x11-xserver-utils cage kwin-wayland dbus mutter xdotool xwayland
     libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
     dpkg-dev file man-db groff-base lintian git/git
-    libclang-rt-dev clang-tidy clang-format cppcheck
 "
+# check: what the sanitizer build, the fuzzing and the static analysis need.
+debian_check="clang libclang-rt-dev clang-tidy clang-format cppcheck"
 debian_fresh="debootstrap"
 # arm64: debootstrap downloads the arm64 root, clang compiles for it, lld
 # links, and Debian's arm64 binutils strip the packaged program; the emulator
@@ -68,8 +72,8 @@ macos_test="googletest libpng llvm cppcheck"
 groups=${*:-build test}
 for group in $groups; do
     case $group in
-    build | test | fresh | windows | arm64 | web | webtest) ;;
-    *) echo "usage: scripts/install-deps.sh [build] [test] [fresh] [windows] [arm64] [web] [webtest]" >&2; exit 2 ;;
+    build | test | check | fresh | windows | arm64 | web | webtest) ;;
+    *) echo "usage: scripts/install-deps.sh [build] [test] [check] [fresh] [windows] [arm64] [web] [webtest]" >&2; exit 2 ;;
     esac
 done
 

@@ -8,7 +8,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-"$root/scripts/install-deps.sh" build test
+"$root/scripts/install-deps.sh" build test check
 cd "$root"
 cmake --preset sanitize >/dev/null
 

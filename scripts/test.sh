@@ -14,6 +14,9 @@ preset=${1:-release}
 jobs=2
 
 "$root/scripts/install-deps.sh" build test
+if [ "$preset" = sanitize ]; then
+    "$root/scripts/install-deps.sh" check
+fi
 if [ "$preset" = arm64 ]; then
     "$root/scripts/install-deps.sh" arm64
     "$root/scripts/make-arm64-root.sh" "$root/build-arm64/system"
