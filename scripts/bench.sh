@@ -20,6 +20,8 @@ while [ $# -gt 0 ]; do
 done
 
 "$root/scripts/install-deps.sh"
+# Its X server comes from the tests' private desktop system, as theirs do.
+"$root/scripts/make-desktop-system.sh" "$root/build/desktop-system"
 cd "$root"
 dir=build
 mesa=$(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null || echo unknown)

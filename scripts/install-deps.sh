@@ -25,20 +25,16 @@ set -eu
 # build: compilers, CMake, GLFW and OpenGL (GLVND's libOpenGL, which CMake's
 # OpenGL::GL and OpenGL::GLX name, comes with libopengl-dev), and Mesa to draw.
 debian_build="cmake make g++ libglfw3 libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri"
-# test: GoogleTest, Xlib for the window probe, libpng, a private X server and a
-# window manager, for the Wayland cases weston, sway (with grim for its
-# screenshots, and xhost to let the tests into its XWayland), the cage kiosk,
-# KWin (with a session bus, and sway's swaybg for a background) and mutter
-# (with xdotool to type its Alt+F4, and xrdb to publish its XWayland's Xft.dpi),
-# what GLFW's Wayland build loads and XWayland, dpkg's tools, man and lintian
-# for the package tests, and git, whose two clones of this one must give the
-# package the same bytes.
+# test: GoogleTest, Xlib for the window probe, libpng, what GLFW's Wayland
+# build loads, dpkg's tools for the package tests, and git, whose two clones of
+# this one must give the package the same bytes. The X servers, the desktops
+# and lintian are not installed here: mmdebstrap makes a private system with
+# them in the build folder (scripts/make-desktop-system.sh), which the tests
+# enter with bubblewrap, and for which uidmap maps the user's ids.
 debian_test="
     pkg-config libgtest-dev libx11-dev libpng-dev
-    xvfb openbox wmctrl
-    weston sway grim x11-xserver-utils cage kwin-wayland dbus mutter xdotool xwayland
     libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
-    dpkg-dev file man-db groff-base lintian git/git
+    dpkg-dev file git/git mmdebstrap bubblewrap/bwrap uidmap
 "
 # check: what the sanitizer build, the fuzzing and the static analysis need.
 debian_check="clang libclang-rt-dev clang-tidy clang-format cppcheck"

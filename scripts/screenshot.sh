@@ -4,6 +4,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/install-deps.sh"
+# Its X server comes from the tests' private desktop system, as theirs do.
+"$root/scripts/make-desktop-system.sh" "$root/build/desktop-system"
 cd "$root"
 cmake --preset release >/dev/null
 cmake --build --preset release --target orvalen orvalen_screenshot --parallel 2

@@ -1,5 +1,6 @@
 // Installing from the build tree: cmake --install under a scratch prefix puts
 // the program, its man page and its README where a Unix user looks for them.
+#include "desktop_system.hpp"
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
@@ -46,10 +47,12 @@ TEST(Install, PutsTheProgramManPageAndReadmeUnderThePrefix)
 
 TEST(ManPage, RendersWithoutWarnings)
 {
-    const RunResult man =
-        run({"man", "--warnings", "-E", "UTF-8", "-l", std::string(ORVALEN_SOURCE_DIR) + "/docs/orvalen.1"},
-            environmentWith({"MANWIDTH=80", "LC_ALL=C.UTF-8"}, {"MANPAGER", "PAGER", "MAN_KEEP_FORMATTING"}),
-            milliseconds(30000));
+    if (const std::string why = whyMissing({"man"}); !why.empty())
+        GTEST_SKIP() << why;
+    const RunResult man = runFromDesktopSystem(
+        {"man", "--warnings", "-E", "UTF-8", "-l", std::string(ORVALEN_SOURCE_DIR) + "/docs/orvalen.1"},
+        environmentWith({"MANWIDTH=80", "LC_ALL=C.UTF-8"}, {"MANPAGER", "PAGER", "MAN_KEEP_FORMATTING"}),
+        milliseconds(30000));
     ASSERT_FALSE(man.timedOut);
     EXPECT_EQ(man.ending.status, 0);
     EXPECT_EQ(man.err, "");

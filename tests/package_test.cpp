@@ -1,6 +1,7 @@
 // The Debian package that cpack made (the deb fixture): what it depends on, and
 // its binary, unpacked into a scratch root, opening and closing its window in a
 // private X server.
+#include "desktop_system.hpp"
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
@@ -139,13 +140,13 @@ TEST_F(DebianPackage, RecommendsATitleBarPluginWhereGlfwUsesLibdecor)
 // man page, a description that fits, and the rest of its policy.
 TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings)
 {
-    if (!isOnPath("lintian"))
-        GTEST_SKIP() << "lintian is not installed (scripts/install-deps.sh installs it on Debian)";
+    if (const std::string why = whyMissing({"lintian"}); !why.empty())
+        GTEST_SKIP() << why;
     // lintian leaves a cache of what it read (mldbm-elf-*) in TMPDIR.
     const ScratchDir scratch("lintian");
     const RunResult lint =
-        run({"lintian", "--fail-on", "error,warning", package},
-            environmentWith({"TMPDIR=" + scratch.path.string()}, {}), milliseconds(120000));
+        runFromDesktopSystem({"lintian", "--fail-on", "error,warning", package},
+                             environmentWith({"TMPDIR=" + scratch.path.string()}, {}), milliseconds(120000));
     ASSERT_FALSE(lint.timedOut);
     EXPECT_EQ(lint.ending.status, 0) << lint.out << lint.err;
     EXPECT_EQ(lint.out, "");

@@ -88,7 +88,7 @@ TEST(XServerLost, EndsTheProgramWithoutAHangOrACrash)
 
     // The server dies at once, as on a crash; Xlib then ends the program
     // from its I/O error handler.
-    kill(server.process->child.pid, SIGKILL);
+    kill(-server.process->child.pid, SIGKILL); // its group: bubblewrap and Xvfb in it
     const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(5000));
     ASSERT_TRUE(ending.has_value()) << "still running 5 s after its X server died";
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;

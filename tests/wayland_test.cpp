@@ -587,7 +587,7 @@ TEST_P(KioskWindow, FillsTheScreenWithThePictureAtItsLowerLeftAndEndsWhenCageEnd
 
     // cage alone, not its application, in order: the program must find its
     // display gone, or be asked to close first.
-    ASSERT_EQ(kill(cage.process->child.pid, SIGTERM), 0);
+    ASSERT_EQ(kill(-cage.process->child.pid, SIGTERM), 0); // its group, which holds cage
     std::optional<KioskEnding> ending;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!(ending = kioskEnding(cage)) && std::chrono::steady_clock::now() < deadline)

@@ -1,5 +1,6 @@
 // The triangle in real windows: each test starts its own X server, runs orvalen
 // on it, reads the window's pixels back and closes it as a window manager does.
+#include "desktop_system.hpp"
 #include "expectations.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
@@ -239,7 +240,7 @@ TEST(WindowManager, ClosesTheWindowOnRequest)
     const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
-    const Process openbox(spawn({"openbox", "--sm-disable"}, x11Environment(server)));
+    const Process openbox(spawnFromDesktopSystem({"openbox", "--sm-disable"}, x11Environment(server)));
     ASSERT_TRUE(waitUntilWindowsAreManaged(x.get(), managerTimeout)) << readErr(openbox.child);
 
     Process orvalen(startOrvalen(server, arguments));
@@ -251,7 +252,8 @@ TEST(WindowManager, ClosesTheWindowOnRequest)
     EXPECT_EQ(size.height, 320);
     expectTriangle(x.get(), window, cornersOf(arguments), firstViewport);
 
-    const RunResult close = run({"wmctrl", "-c", "Orvalen"}, x11Environment(server), closeTimeout);
+    const RunResult close =
+        runFromDesktopSystem({"wmctrl", "-c", "Orvalen"}, x11Environment(server), closeTimeout);
     EXPECT_FALSE(close.timedOut);
     EXPECT_EQ(close.ending.status, 0) << close.err;
     expectCleanExit(orvalen.child, closeTimeout);

@@ -2,6 +2,7 @@
 // picture as on Linux, its exit statuses and lines, its closes, and the DLLs it
 // needs. Wine's windows are X windows, so the window probe reads them as it
 // reads any other.
+#include "desktop_system.hpp"
 #include "expectations.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
@@ -127,14 +128,15 @@ TEST_P(WindowsTriangle, ShowsTheBlendedTriangleAndClosesThroughTheWindowManager)
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     const WineSession wine(wineEnvironment(x11Environment(server)));
-    const Process openbox(spawn({"openbox", "--sm-disable"}, x11Environment(server)));
+    const Process openbox(spawnFromDesktopSystem({"openbox", "--sm-disable"}, x11Environment(server)));
     // openbox's start-up can take a while on a busy machine.
     ASSERT_TRUE(waitUntilWindowsAreManaged(x.get(), milliseconds(60000))) << readErr(openbox.child);
 
     Process orvalen(spawn(wineCommand(c.arguments), wine.env));
     ASSERT_TRUE(expectTriangle(x.get(), orvalen.child, cornersOf(c.arguments)).has_value());
 
-    const RunResult close = run({"wmctrl", "-c", "Orvalen"}, x11Environment(server), closeTimeout);
+    const RunResult close =
+        runFromDesktopSystem({"wmctrl", "-c", "Orvalen"}, x11Environment(server), closeTimeout);
     EXPECT_EQ(close.ending.status, 0) << close.err;
     expectCleanExit(orvalen.child, closeTimeout);
 }

@@ -4,6 +4,7 @@
 // status, which cage's own log and exit would otherwise hide.
 #include "cage.hpp"
 
+#include "desktop_system.hpp"
 #include "orvalen.hpp"
 #include "sway.hpp"
 #include "unprivileged.hpp"
@@ -56,8 +57,8 @@ std::string whyNoCage(bool xwayland)
     if (emulator.empty())
         return {};
     for (const std::string &path : {emulator.back(), std::string(ORVALEN_BINARY)}) {
-        const RunResult result =
-            run(unprivileged({"test", "-r", path}, {}), environmentWith({}, {}), milliseconds(5000));
+        const RunResult result = runFromDesktopSystem(unprivileged({"test", "-r", path}, {}),
+                                                      environmentWith({}, {}), milliseconds(5000));
         if (result.timedOut || !result.ending.exited || result.ending.status != 0)
             return "cage runs its application as nobody, who cannot read " + path;
     }
@@ -90,13 +91,13 @@ Compositor startCage(const std::vector<std::string> &command, bool native, const
     // home that the password database names, not in HOME: the user's own.
     SpawnOptions options;
     options.ownGroup = true; // cage's application and XWayland go with it
-    cage.process = std::make_unique<Process>(
-        spawn(unprivileged(cageCommand, owned),
-              environmentWith({"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "XDG_CACHE_HOME=" + dir,
-                               "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
-                               "LIBGL_ALWAYS_SOFTWARE=1", asanOptionsWithoutLeakCheck()},
-                              {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "LD_LIBRARY_PATH"}),
-              options));
+    cage.process = std::make_unique<Process>(spawnFromDesktopSystem(
+        unprivileged(cageCommand, owned),
+        environmentWith({"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "XDG_CACHE_HOME=" + dir,
+                         "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                         "LIBGL_ALWAYS_SOFTWARE=1", asanOptionsWithoutLeakCheck()},
+                        {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "LD_LIBRARY_PATH"}),
+        options));
 
     bool up = false;
     waitUntil(milliseconds(15000), [&] {

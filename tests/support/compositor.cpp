@@ -4,6 +4,7 @@
 // working folder.
 #include "compositor.hpp"
 
+#include "desktop_system.hpp"
 #include "png.hpp"
 #include "window_probe.hpp"
 
@@ -101,9 +102,9 @@ std::optional<std::string> sendOnSessionBus(const Compositor &compositor, const 
 {
     std::vector<std::string> command{"dbus-send", "--session", "--print-reply", "--dest=" + destination};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const RunResult result =
-        run(command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(compositor)}, {}),
-            milliseconds(15000));
+    const RunResult result = runFromDesktopSystem(
+        command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(compositor)}, {}),
+        milliseconds(15000));
     if (result.timedOut || !result.ending.exited || result.ending.status != 0)
         return std::nullopt;
     return result.out;
@@ -123,8 +124,8 @@ void publishX11Scale(Compositor &compositor, double scale)
     std::vector<std::string> set{"DISPLAY=" + compositor.xDisplay};
     if (!compositor.xAuthority.empty())
         set.push_back("XAUTHORITY=" + compositor.xAuthority);
-    const RunResult result = run({"xrdb", "-nocpp", "-merge", resources},
-                                 environmentWith(set, {"XAUTHORITY"}), milliseconds(15000));
+    const RunResult result = runFromDesktopSystem({"xrdb", "-nocpp", "-merge", resources},
+                                                  environmentWith(set, {"XAUTHORITY"}), milliseconds(15000));
     if (result.timedOut || !result.ending.exited || result.ending.status != 0)
         throw std::runtime_error("xrdb could not publish Xft.dpi: " + result.err);
     compositor.x11Scale = scale;
@@ -158,8 +159,8 @@ Compositor startCompositor(int scale, bool xwayland)
                                      "--config=" + config};
     if (xwayland)
         command.emplace_back("--xwayland");
-    compositor.process = std::make_unique<Process>(
-        spawn(command, environmentOn(compositor, {"DISPLAY=" + compositor.host->display}), options));
+    compositor.process = std::make_unique<Process>(spawnFromDesktopSystem(
+        command, environmentOn(compositor, {"DISPLAY=" + compositor.host->display}), options));
 
     // weston logs to standard error; with XWayland it names the display there.
     const std::string announcement = "xserver listening on display ";
@@ -215,9 +216,9 @@ Image screenshot(const Compositor &compositor)
     fs::create_directory(shots);
     SpawnOptions options;
     options.workingDir = shots.string();
-    const RunResult result =
-        run({"weston-screenshooter"}, environmentOn(compositor, {"WAYLAND_DISPLAY=" + compositor.socket}),
-            milliseconds(15000), options);
+    const RunResult result = runFromDesktopSystem(
+        {"weston-screenshooter"}, environmentOn(compositor, {"WAYLAND_DISPLAY=" + compositor.socket}),
+        milliseconds(15000), options);
     if (result.timedOut || !result.ending.exited || result.ending.status != 0)
         return {};
     const auto png =

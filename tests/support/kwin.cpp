@@ -4,6 +4,8 @@
 // XWayland) is up, as it starts a session's programs.
 #include "kwin.hpp"
 
+#include "desktop_system.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,19 +25,6 @@ namespace {
 
 // The background colour that swaybg paints.
 constexpr int background = 0x80;
-
-// The full path of a program on PATH; empty when there is none.
-std::string pathOf(const std::string &name)
-{
-    const char *path = std::getenv("PATH");
-    std::istringstream dirs(path != nullptr ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    }
-    return {};
-}
 
 // The script that KWin runs once it is up: it paints the background and
 // announces the session.
@@ -60,7 +49,7 @@ bool letsX11ProgramsScale(const std::string &kwinProgram)
         std::vector<std::string> set = privateHome(scratch);
         set.push_back("XDG_RUNTIME_DIR=" + scratch.path.string());
         const RunResult result =
-            run({kwinProgram, "--version"}, environmentWith(set, {}), milliseconds(15000));
+            runFromDesktopSystem({kwinProgram, "--version"}, environmentWith(set, {}), milliseconds(15000));
         // It prints "kwin 6.3.6".
         const std::string label = "kwin ";
         const std::size_t at = result.out.find(label);
@@ -106,7 +95,7 @@ Compositor startKwin(double scale, bool xwayland)
     // Debian gives kwin_wayland a file capability (to raise its own limits),
     // which containers may refuse to exec; a plain copy has none.
     const std::string program = dir + "/kwin_wayland";
-    fs::copy_file(pathOf("kwin_wayland"), program);
+    fs::copy_file(desktopProgramPath("kwin_wayland"), program);
 
     std::ostringstream scaleText;
     scaleText << scale;
@@ -137,8 +126,8 @@ Compositor startKwin(double scale, bool xwayland)
                            asanOptionsWithoutLeakCheck()});
     SpawnOptions options;
     options.ownGroup = true; // the bus, XWayland and swaybg go with KWin
-    kwin.process = std::make_unique<Process>(
-        spawn(command, environmentWith(set, {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}), options));
+    kwin.process = std::make_unique<Process>(spawnFromDesktopSystem(
+        command, environmentWith(set, {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}), options));
 
     // Up once the session is written and the background is on the output.
     bool up = false;

@@ -5,6 +5,8 @@
 // cookie file from the runtime folder, where mutter writes it.
 #include "mutter.hpp"
 
+#include "desktop_system.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -85,8 +87,8 @@ Compositor startMutter(double scale, bool xwayland)
                 asanOptionsWithoutLeakCheck()});
     SpawnOptions options;
     options.ownGroup = true; // the bus and XWayland go with mutter
-    mutter.process = std::make_unique<Process>(
-        spawn(command, environmentWith(set, {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}), options));
+    mutter.process = std::make_unique<Process>(spawnFromDesktopSystem(
+        command, environmentWith(set, {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}), options));
 
     // mutter logs "Using public X11 display :N, (using :M for managed
     // services)" once its XWayland is set up; it holds both displays.
@@ -159,9 +161,9 @@ bool mutterClose(const Compositor &mutter)
 {
     // The pointer rests on mutter's window, which the screen's keyboard focus
     // follows without a window manager on the Xvfb.
-    const RunResult result =
-        run({"xdotool", "key", "--clearmodifiers", "alt+F4"},
-            environmentWith({"DISPLAY=" + mutter.host->display}, {"XAUTHORITY"}), milliseconds(15000));
+    const RunResult result = runFromDesktopSystem(
+        {"xdotool", "key", "--clearmodifiers", "alt+F4"},
+        environmentWith({"DISPLAY=" + mutter.host->display}, {"XAUTHORITY"}), milliseconds(15000));
     return !result.timedOut && result.ending.exited && result.ending.status == 0;
 }
 

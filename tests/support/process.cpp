@@ -93,28 +93,22 @@ std::vector<std::string> environmentWith(std::vector<std::string> set,
     return env;
 }
 
-bool isOnPath(const std::string &name)
+std::string findOnPath(const std::string &name)
 {
     const char *path = std::getenv("PATH");
     const std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
     for (std::size_t start = 0; start <= dirs.size();) {
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        const std::string dir = dirs.substr(start, end - start);
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0)
-            return true;
+            return candidate;
         start = end + 1;
     }
-    return false;
+    return {};
 }
 
-std::string whyMissing(const std::vector<std::string> &programs)
-{
-    const auto missing =
-        std::find_if(programs.begin(), programs.end(), [](const std::string &p) { return !isOnPath(p); });
-    if (missing == programs.end())
-        return {};
-    return *missing + " is not installed (scripts/install-deps.sh installs it on Debian)";
-}
+bool isOnPath(const std::string &name) { return !findOnPath(name).empty(); }
 
 bool waitUntil(milliseconds timeout, const std::function<bool()> &done, milliseconds pause)
 {

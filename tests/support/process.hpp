@@ -50,12 +50,11 @@ struct SpawnOptions {
     bool ownGroup = false;     // in a process group of its own, for programs that start helpers
 };
 
+// The path of the program of that name that PATH gives; empty when there is none.
+std::string findOnPath(const std::string &name);
+
 // Whether a program of that name is on PATH.
 bool isOnPath(const std::string &name);
-
-// Why a test that needs the programs must skip: the first of them not on
-// PATH, named with where to get it; empty when all are there.
-std::string whyMissing(const std::vector<std::string> &programs);
 
 // Asks done every pause until it says yes or the timeout has passed; whether it said yes.
 bool waitUntil(milliseconds timeout, const std::function<bool()> &done,

@@ -4,6 +4,7 @@
 // to a file there once sway is up.
 #include "sway.hpp"
 
+#include "desktop_system.hpp"
 #include "png.hpp"
 #include "unprivileged.hpp"
 
@@ -106,13 +107,13 @@ Compositor startSway(double scale, SwayLayout layout, bool xwayland)
     const std::vector<std::string> command = unprivileged({"sway", "-c", config}, {dir, config, announce});
     SpawnOptions options;
     options.ownGroup = true; // sway starts swaybg, its commands and XWayland
-    sway.process = std::make_unique<Process>(
-        spawn(command,
-              environmentWith({"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "XDG_CACHE_HOME=" + dir,
-                               "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
-                               "ORVALEN_TEST_USER=" + userName()},
-                              {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}),
-              options));
+    sway.process = std::make_unique<Process>(spawnFromDesktopSystem(
+        command,
+        environmentWith({"HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "XDG_CACHE_HOME=" + dir,
+                         "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                         "ORVALEN_TEST_USER=" + userName()},
+                        {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}),
+        options));
 
     // Up once the session is written and swaybg has drawn the background: a
     // window shown before it would have sway's black around it. The pixel
@@ -141,7 +142,7 @@ Image grimScreenshot(const Compositor &compositor)
     fs::remove(path, ignored);
     // At the output's own scale, without the pointer, uncompressed.
     const RunResult result =
-        run({"grim", "-l", "0", path}, clientEnvironment(compositor), milliseconds(15000));
+        runFromDesktopSystem({"grim", "-l", "0", path}, clientEnvironment(compositor), milliseconds(15000));
     if (result.timedOut || !result.ending.exited || result.ending.status != 0 || !fs::exists(path))
         return {};
     return readPng(path);
@@ -149,8 +150,8 @@ Image grimScreenshot(const Compositor &compositor)
 
 bool swayClose(const Compositor &sway, pid_t pid)
 {
-    const RunResult result = run({"swaymsg", "[pid=" + std::to_string(pid) + "] kill"},
-                                 clientEnvironment(sway), milliseconds(15000));
+    const RunResult result = runFromDesktopSystem({"swaymsg", "[pid=" + std::to_string(pid) + "] kill"},
+                                                  clientEnvironment(sway), milliseconds(15000));
     return !result.timedOut && result.ending.exited && result.ending.status == 0;
 }
 

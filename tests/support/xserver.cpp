@@ -1,6 +1,8 @@
 // Starts Xvfb on a display number of its own choosing and reads that number back.
 #include "xserver.hpp"
 
+#include "desktop_system.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -90,8 +92,8 @@ XServer startXServer(int width, int height, const std::vector<std::string> &opti
     XServer server;
     try {
         server.scratch = std::make_unique<ScratchDir>("xserver");
-        server.process = std::make_unique<Process>(
-            spawn(command, environmentWith(privateHome(*server.scratch), {}), {{fds[1]}, {}, false}));
+        server.process = std::make_unique<Process>(spawnFromDesktopSystem(
+            command, environmentWith(privateHome(*server.scratch), {}), {{fds[1]}, {}, false}));
     } catch (...) {
         close(fds[0]);
         close(fds[1]);

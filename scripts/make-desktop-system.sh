@@ -1,0 +1,92 @@
+#!/bin/sh
+# Makes the private Debian system that the suite's displays, desktops and
+# package checks run from: scripts/make-desktop-system.sh DIR. DIR/root gets
+# this system's own Debian release with Xvfb, openbox, weston, sway, cage,
+# KWin, mutter, XWayland, their helpers, lintian and man, and what GLFW and
+# Mesa need to run a program there; tests/support enters it with bubblewrap.
+# It does nothing when DIR holds the system that this version of the script
+# made for this release. Where this machine cannot make it (no user
+# namespaces, a tool missing), DIR/why says why in one line, which the cases
+# that need it give as their reason to skip, and it ends with status 0; where
+# making it fails, with status 1. Off Debian it makes nothing, and the tests
+# take the programs from PATH.
+#
+# It needs no root and changes nothing outside DIR: mmdebstrap --mode=unshare
+# downloads the packages (checking them against the archive's signed index)
+# and installs them, maintainer scripts and all, inside a user namespace; its
+# tarball is then unpacked as the user, so that every file is the user's and
+# rm -rf removes it. Run as root, mmdebstrap needs no user namespace.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -eq 1 ] || { echo "usage: scripts/make-desktop-system.sh DIR" >&2; exit 2; }
+dir=$1
+# shellcheck disable=SC1091 # the system's own
+suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+
+# The displays and desktops, with what the tests drive them by (wmctrl,
+# xdotool, xrdb, xhost, grim, D-Bus); GLFW, GL and Mesa, with what GLFW's
+# Wayland build loads, for the program that cage runs as its application;
+# lintian and man for the package checks. GLFW 3.4 (Debian 13) draws its
+# Wayland title bar through libdecor's Cairo plugin.
+packages="xvfb openbox wmctrl weston sway swaybg grim x11-xserver-utils cage kwin-wayland dbus
+    mutter xdotool xwayland
+    libglfw3 libgl1 libopengl0 libgl1-mesa-dri libglx-mesa0
+    libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
+    lintian man-db groff-base"
+case $suite in
+bookworm) ;;
+trixie) packages="$packages libdecor-0-plugin-1-cairo" ;;
+*)
+    echo "make-desktop-system: made only on Debian 12 and 13; the tests take the programs from PATH" >&2
+    rm -rf "$dir"
+    exit 0
+    ;;
+esac
+mkdir -p "$dir"
+# One maker at a time: the suites of two build folders share the system.
+exec 9>"$dir.lock"
+flock 9
+
+# The release and this script's own checksum: a changed list makes the system anew.
+stamp="$suite $(cksum <"$0")"
+[ "$(cat "$dir/stamp" 2>/dev/null)" = "$stamp" ] && [ -d "$dir/root/usr" ] && exit 0
+
+# Says why the system cannot be made, for the cases that need it, and stops
+# without failing: they skip.
+cannot() {
+    echo "$*" >"$dir/why"
+    echo "make-desktop-system: $*" >&2
+    exit 0
+}
+rm -rf "$dir/root" "$dir/root.partial" "$dir/stamp" "$dir/why" "$dir/mmdebstrap.status"
+for command in mmdebstrap bwrap tar; do
+    command -v "$command" >/dev/null 2>&1 ||
+        cannot "$command is missing (scripts/install-deps.sh test installs it)"
+done
+if [ "$(id -u)" -ne 0 ] && ! unshare --user --map-root-user true 2>/dev/null; then
+    cannot "this kernel refuses user namespaces to ordinary users, which making and entering the private desktop system need (on Ubuntu: sysctl kernel.apparmor_restrict_unprivileged_userns=0; elsewhere: sysctl kernel.unprivileged_userns_clone=1 or user.max_user_namespaces)"
+fi
+
+mirror=$("$root/scripts/debian-mirror.sh")
+echo "make-desktop-system: making a Debian $suite with the desktops from $mirror in $dir/root (once)" >&2
+mkdir "$dir/root.partial"
+log="$dir/mmdebstrap.log"
+# Straight from mmdebstrap's tarball on standard output into the folder; the
+# device nodes are left out, as bubblewrap gives the system this one's /dev.
+# shellcheck disable=SC2086 # one word per package
+{
+    mmdebstrap --variant=apt --aptopt='APT::Install-Recommends "false"' \
+        --include="$(echo $packages | tr ' ' ',')" "$suite" - "$mirror" 2>"$log" ||
+        echo "$?" >"$dir/mmdebstrap.status"
+} | tar -C "$dir/root.partial" -x --no-same-owner --exclude='./dev/*' 2>>"$log" ||
+    echo "tar" >>"$dir/mmdebstrap.status"
+if [ -e "$dir/mmdebstrap.status" ]; then
+    rm -rf "$dir/mmdebstrap.status" "$dir/root.partial"
+    tail -n 15 "$log" >&2
+    echo "make-desktop-system: mmdebstrap could not make the system (its whole log: $log)" >&2
+    exit 1
+fi
+mv "$dir/root.partial" "$dir/root"
+rm -f "$log"
+echo "$stamp" >"$dir/stamp"
+echo "make-desktop-system: made $dir/root, $(du -sm "$dir/root" | cut -f1) MiB" >&2

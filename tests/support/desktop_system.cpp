@@ -1,0 +1,95 @@
+// Finds the private desktop system in the build tree and wraps commands in
+// bubblewrap to run from it.
+#include "desktop_system.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+
+namespace testsupport {
+
+namespace {
+
+// The folder that scripts/make-desktop-system.sh makes the system in.
+std::string systemDir() { return ORVALEN_DESKTOP_SYSTEM; }
+
+// The system's root, when it has been made; empty otherwise.
+std::string systemRoot()
+{
+    const std::string root = systemDir() + "/root";
+    return access((root + "/usr/bin").c_str(), X_OK) == 0 ? root : std::string();
+}
+
+// What the script said when it could not make the system; empty otherwise.
+std::string whyNoSystem()
+{
+    std::ifstream in(systemDir() + "/why");
+    std::string why;
+    std::getline(in, why);
+    return why;
+}
+
+} // namespace
+
+std::vector<std::string> inDesktopSystem(std::vector<std::string> argv)
+{
+    const std::string root = systemRoot();
+    if (root.empty())
+        return argv;
+    // /proc is this one's, bound, since a new one needs a PID namespace, which
+    // would give the X servers' lock files PIDs that mean nothing here.
+    std::vector<std::string> command{
+        "bwrap",     "--bind",      root,          "/",         "--dev-bind", "/dev",      "/dev", "--bind",
+        "/proc",     "/proc",       "--ro-bind",   "/sys",      "/sys",       "--bind",    "/tmp", "/tmp",
+        "--ro-bind", "/etc/passwd", "/etc/passwd", "--ro-bind", "/etc/group", "/etc/group"};
+    for (const std::string &tree : {std::string(ORVALEN_SOURCE_DIR), std::string(ORVALEN_BINARY_DIR)})
+        command.insert(command.end(), {"--ro-bind", tree, tree});
+    command.emplace_back("--");
+    command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+}
+
+Child spawnFromDesktopSystem(std::vector<std::string> argv, std::vector<std::string> env,
+                             SpawnOptions options)
+{
+    options.ownGroup = true;
+    return spawn(inDesktopSystem(std::move(argv)), std::move(env), options);
+}
+
+RunResult runFromDesktopSystem(std::vector<std::string> argv, std::vector<std::string> env,
+                               milliseconds timeout, SpawnOptions options)
+{
+    options.ownGroup = true;
+    return run(inDesktopSystem(std::move(argv)), std::move(env), timeout, options);
+}
+
+std::string desktopProgramPath(const std::string &name)
+{
+    const std::string root = systemRoot();
+    if (root.empty())
+        return findOnPath(name);
+    for (const char *dir : {"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/"})
+        if (const std::string path = root + dir + name; access(path.c_str(), X_OK) == 0)
+            return path;
+    return {};
+}
+
+std::string whyMissing(const std::vector<std::string> &programs)
+{
+    const auto missing = std::find_if(programs.begin(), programs.end(),
+                                      [](const std::string &p) { return desktopProgramPath(p).empty(); });
+    if (missing == programs.end())
+        return {};
+    if (systemRoot().empty()) {
+        if (const std::string why = whyNoSystem(); !why.empty())
+            return *missing + " is missing: " + why;
+        return *missing + " is not installed (on Debian 12 and 13, scripts/test.sh makes the private system "
+                          "that has it)";
+    }
+    return *missing + " is not in the private desktop system (scripts/make-desktop-system.sh)";
+}
+
+} // namespace testsupport

@@ -1,0 +1,40 @@
+// The private Debian system that the suite's X servers, desktops and package
+// checks run from (scripts/make-desktop-system.sh makes it), entered with
+// bubblewrap; where there is none, as on other distributions, the programs on
+// PATH.
+#pragma once
+
+#include "process.hpp"
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The command that runs argv from the desktop system: bwrap with the system
+// as its root, and this machine's /dev, /proc, /sys, /tmp, users and source
+// tree, so that the program shares the test's X sockets, runtime folders and
+// files. argv as it is where there is no system.
+std::vector<std::string> inDesktopSystem(std::vector<std::string> argv);
+
+// Starts a program of the desktop system (spawn). It leads a process group of
+// its own, which its end and every signal to it reach: bubblewrap passes no
+// signal on to the program it runs.
+Child spawnFromDesktopSystem(std::vector<std::string> argv, std::vector<std::string> env,
+                             SpawnOptions options = {});
+
+// Runs a program of the desktop system to its end (run), in a process group
+// of its own likewise.
+RunResult runFromDesktopSystem(std::vector<std::string> argv, std::vector<std::string> env,
+                               milliseconds timeout, SpawnOptions options = {});
+
+// The path, as seen from here, of a program in the desktop system, or else on
+// PATH; empty when there is none.
+std::string desktopProgramPath(const std::string &name);
+
+// Why a test that needs the programs must skip: the first of them that is
+// missing, and why the desktop system is not there or where to get it; empty
+// when all are there.
+std::string whyMissing(const std::vector<std::string> &programs);
+
+} // namespace testsupport
