@@ -16,6 +16,9 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 usage="usage: scripts/make-arm64-root.sh DIR [bookworm|trixie]"
+# debootstrap is in /usr/sbin, which an ordinary user's PATH leaves out on
+# Debian; it runs without root for a download.
+PATH=$PATH:/usr/sbin:/sbin
 [ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
 dir=$1
 # shellcheck disable=SC1091 # the system's own
