@@ -27,8 +27,10 @@ suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 # xdotool, xrdb, xhost, grim, D-Bus); GLFW, GL and Mesa, with what GLFW's
 # Wayland build loads, for the program that cage runs as its application;
 # lintian and man for the package checks. GLFW 3.4 (Debian 13) draws its
-# Wayland title bar through libdecor's Cairo plugin.
-packages="xvfb openbox wmctrl weston sway swaybg grim x11-xserver-utils cage kwin-wayland dbus
+# Wayland title bar through libdecor's Cairo plugin. tzdata gives the system
+# its /etc/localtime: without it weston's log clobbers errno as it writes the
+# time, and weston then takes an X display that another server holds.
+packages="tzdata xvfb openbox wmctrl weston sway swaybg grim x11-xserver-utils cage kwin-wayland dbus
     mutter xdotool xwayland
     libglfw3 libgl1 libopengl0 libgl1-mesa-dri libglx-mesa0
     libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0

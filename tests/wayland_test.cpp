@@ -252,7 +252,8 @@ TEST_P(XwaylandWindow, ShowsTheTriangleOnOpaqueBlackAndClosesOnRequest)
     const Compositor weston = startCompositor(scale, true);
     Process orvalen(spawn(orvalenCommand(defaultCorners()), xwaylandEnvironment(weston)));
 
-    ASSERT_TRUE(expectTriangleOnOutput(weston, screenshot, orvalen.child, corners, scale, scale > 1).found);
+    const bool found = expectTriangleOnOutput(weston, screenshot, orvalen.child, corners, scale, scale > 1).found;
+    ASSERT_TRUE(found) << readErr(weston.process->child);
     EXPECT_FALSE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
         << "orvalen loaded GLFW's Wayland build, not the X11 one";
 

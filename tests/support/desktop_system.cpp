@@ -41,10 +41,17 @@ std::vector<std::string> inDesktopSystem(std::vector<std::string> argv)
         return argv;
     // /proc is this one's, bound, since a new one needs a PID namespace, which
     // would give the X servers' lock files PIDs that mean nothing here.
+    // /tmp/.X11-unix is a folder of the program's own, owned by the user:
+    // the user namespace shows this one's root-owned folder as nobody's, and
+    // wlroots refuses to put XWayland's sockets in a folder that is neither
+    // root's nor its own. X clients out here reach the servers in there
+    // through their abstract sockets, which the shared network namespace
+    // holds, and the lock files in /tmp keep the display numbers apart.
     std::vector<std::string> command{
-        "bwrap",     "--bind",      root,          "/",         "--dev-bind", "/dev",      "/dev", "--bind",
-        "/proc",     "/proc",       "--ro-bind",   "/sys",      "/sys",       "--bind",    "/tmp", "/tmp",
-        "--ro-bind", "/etc/passwd", "/etc/passwd", "--ro-bind", "/etc/group", "/etc/group"};
+        "bwrap",       "--bind",      root,        "/",          "--dev-bind", "/dev",           "/dev",
+        "--bind",      "/proc",       "/proc",     "--ro-bind",  "/sys",       "/sys",           "--bind",
+        "/tmp",        "/tmp",        "--perms",   "1777",       "--tmpfs",    "/tmp/.X11-unix", "--ro-bind",
+        "/etc/passwd", "/etc/passwd", "--ro-bind", "/etc/group", "/etc/group"};
     for (const std::string &tree : {std::string(ORVALEN_SOURCE_DIR), std::string(ORVALEN_BINARY_DIR)})
         command.insert(command.end(), {"--ro-bind", tree, tree});
     command.emplace_back("--");
