@@ -5,6 +5,7 @@
 // only where the compositor scales buffers and uses their alpha.
 #include "cage.hpp"
 #include "compositor.hpp"
+#include "desktop_system.hpp"
 #include "expectations.hpp"
 #include "kwin.hpp"
 #include "mutter.hpp"
@@ -252,7 +253,8 @@ TEST_P(XwaylandWindow, ShowsTheTriangleOnOpaqueBlackAndClosesOnRequest)
     const Compositor weston = startCompositor(scale, true);
     Process orvalen(spawn(orvalenCommand(defaultCorners()), xwaylandEnvironment(weston)));
 
-    const bool found = expectTriangleOnOutput(weston, screenshot, orvalen.child, corners, scale, scale > 1).found;
+    const bool found =
+        expectTriangleOnOutput(weston, screenshot, orvalen.child, corners, scale, scale > 1).found;
     ASSERT_TRUE(found) << readErr(weston.process->child);
     EXPECT_FALSE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
         << "orvalen loaded GLFW's Wayland build, not the X11 one";
@@ -588,7 +590,7 @@ TEST_P(KioskWindow, FillsTheScreenWithThePictureAtItsLowerLeftAndEndsWhenCageEnd
 
     // cage alone, not its application, in order: the program must find its
     // display gone, or be asked to close first.
-    ASSERT_EQ(kill(-cage.process->child.pid, SIGTERM), 0); // its group, which holds cage
+    ASSERT_EQ(kill(programPid(cage.process->child), SIGTERM), 0);
     std::optional<KioskEnding> ending;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!(ending = kioskEnding(cage)) && std::chrono::steady_clock::now() < deadline)

@@ -73,6 +73,24 @@ RunResult runFromDesktopSystem(std::vector<std::string> argv, std::vector<std::s
     return run(inDesktopSystem(std::move(argv)), std::move(env), timeout, options);
 }
 
+pid_t programPid(const Child &child)
+{
+    pid_t pid = child.pid;
+    for (;;) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "bwrap")
+            return pid;
+        // bubblewrap's processes each have one child: the next one down.
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+        pid_t next = 0;
+        if (!(children >> next) || next <= 0)
+            return pid;
+        pid = next;
+    }
+}
+
 std::string desktopProgramPath(const std::string &name)
 {
     const std::string root = systemRoot();

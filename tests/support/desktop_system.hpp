@@ -28,6 +28,11 @@ Child spawnFromDesktopSystem(std::vector<std::string> argv, std::vector<std::str
 RunResult runFromDesktopSystem(std::vector<std::string> argv, std::vector<std::string> env,
                                milliseconds timeout, SpawnOptions options = {});
 
+// The process of the program that a child started from the desktop system
+// runs, below bubblewrap's own two; the child itself where there is no system.
+// For a signal that must reach the program alone, not its whole group.
+pid_t programPid(const Child &child);
+
 // The path, as seen from here, of a program in the desktop system, or else on
 // PATH; empty when there is none.
 std::string desktopProgramPath(const std::string &name);
