@@ -127,15 +127,24 @@ fi
 unshare --mount --propagation private --pid --kill-child sh -eu -c '
     system=$1 archives=$2 bundle=$3 clone=$4 user=$5
     shift 5
+    # The system becomes the root through pivot_root, not chroot: in a chroot
+    # the kernel refuses user namespaces, which the tests make and enter.
+    mount --rbind "$system" "$system"
     mount -t proc proc "$system/proc"
     mount --rbind /sys "$system/sys"
     mount --rbind /dev "$system/dev"
     mount --bind "$archives" "$system/var/cache/apt/archives"
+    mkdir -p "$system/.host"
+    cd "$system"
+    pivot_root . .host
+    cd /
+    umount -l /.host
+    rmdir /.host
     # As root: what a newcomer who cloned the project has, sudo and git, and
     # the newcomer, an ordinary user with a home and a login shell, in the sudo
     # group like the first user of a desktop, let through sudo without a password
     # since nobody is there to type one.
-    chroot "$system" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+    /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
         sh -euc "
             apt-get update -q -o Acquire::Retries=3 >/dev/null
             apt-get install -y -q -o Acquire::Retries=3 --no-install-recommends sudo git >/dev/null
@@ -146,7 +155,7 @@ unshare --mount --propagation private --pid --kill-child sh -eu -c '
     # Then as the newcomer, through su --login (su -), whose login sets the
     # environment and the umask anew: the clone, and in it the command, given
     # only what is passed here. After "--", su reads nothing more as its own.
-    exec chroot "$system" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    exec /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
         su --login --command="mkdir -p \"\${2%/*}\" && git -c advice.detachedHead=false -c init.defaultBranch=main clone -q \"\$1\" \"\$2\" &&
             cd \"\$2\" && shift 2 && exec env \"\$@\"" -- "$user" sh "$bundle" "$clone" \
         LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" ORVALEN_FRESH_DEBIAN=1 "$@"
