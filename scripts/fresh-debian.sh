@@ -34,7 +34,7 @@ if [ $# -eq 0 ]; then
     exit 2
 fi
 if [ "$(id -u)" -ne 0 ]; then
-    echo "fresh-debian: needs root (debootstrap, chroot and mounts); run it with sudo" >&2
+    echo "fresh-debian: needs root (debootstrap, mounts and pivot_root); run it with sudo" >&2
     exit 1
 fi
 if ! command -v debootstrap >/dev/null 2>&1 &&

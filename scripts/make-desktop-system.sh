@@ -46,8 +46,13 @@ trixie) packages="$packages libdecor-0-plugin-1-cairo" ;;
 esac
 mkdir -p "$dir"
 # One maker at a time: the suites of two build folders share the system.
-exec 9>"$dir.lock"
-flock 9
+if [ -z "${ORVALEN_DESKTOP_SYSTEM_LOCKED:-}" ]; then
+    exec env ORVALEN_DESKTOP_SYSTEM_LOCKED=1 flock --close "$dir.lock" "$0" "$@"
+fi
+# mmdebstrap hands apt a hook "cat >&N" for its own pipe, which dash cannot
+# run once N is 10 or more: the descriptors that ctest left open here would
+# push it there.
+exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&-
 
 # The release and this script's own checksum: a changed list makes the system anew.
 stamp="$suite $(cksum <"$0")"
