@@ -96,9 +96,12 @@ std::string desktopProgramPath(const std::string &name)
     const std::string root = systemRoot();
     if (root.empty())
         return findOnPath(name);
-    for (const char *dir : {"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/"})
-        if (const std::string path = root + dir + name; access(path.c_str(), X_OK) == 0)
+    for (const char *dir : {"/usr/bin/", "/usr/sbin/", "/bin/", "/sbin/"}) {
+        std::string path = root;
+        path.append(dir).append(name);
+        if (access(path.c_str(), X_OK) == 0)
             return path;
+    }
     return {};
 }
 

@@ -48,6 +48,26 @@ void allowFractionalScale(double scale, const ScratchDir &home, std::vector<std:
     environment.emplace_back("GSETTINGS_BACKEND=keyfile");
 }
 
+// Reads mutter's X displays from its log, which says "Using public X11 display
+// :N, (using :M for managed services)" once its XWayland is set up; mutter
+// holds both.
+void readXDisplays(Compositor &mutter, const std::string &log)
+{
+    const std::string announcement = "Using public X11 display ";
+    const std::string services = "(using ";
+    const std::size_t at = log.find(announcement);
+    const std::size_t end =
+        at == std::string::npos ? at : log.find_first_of(", \n", at + announcement.size());
+    if (end == std::string::npos)
+        return;
+    mutter.xDisplay = log.substr(at + announcement.size(), end - at - announcement.size());
+    const std::size_t second = log.find(services, end);
+    const std::size_t secondEnd =
+        second == std::string::npos ? second : log.find(' ', second + services.size());
+    if (secondEnd != std::string::npos && log.compare(second + services.size(), 1, ":") == 0)
+        mutter.xServicesDisplay = log.substr(second + services.size(), secondEnd - second - services.size());
+}
+
 } // namespace
 
 std::string whyNoMutter(bool xwayland)
@@ -90,29 +110,13 @@ Compositor startMutter(double scale, bool xwayland)
     mutter.process = std::make_unique<Process>(spawnFromDesktopSystem(
         command, environmentWith(set, {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}), options));
 
-    // mutter logs "Using public X11 display :N, (using :M for managed
-    // services)" once its XWayland is set up; it holds both displays.
-    const std::string announcement = "Using public X11 display ";
-    const std::string services = "(using ";
     const fs::path socket = fs::path(mutter.runtimeDir) / mutter.socket;
     bool up = false;
     waitUntil(
         milliseconds(30000),
         [&] {
-            if (xwayland && mutter.xDisplay.empty()) {
-                const std::string log = readErr(mutter.process->child) + readOut(mutter.process->child);
-                const std::size_t at = log.find(announcement);
-                const std::size_t end =
-                    at == std::string::npos ? at : log.find_first_of(", \n", at + announcement.size());
-                if (end != std::string::npos)
-                    mutter.xDisplay = log.substr(at + announcement.size(), end - at - announcement.size());
-                const std::size_t second = end == std::string::npos ? end : log.find(services, end);
-                const std::size_t secondEnd =
-                    second == std::string::npos ? second : log.find(' ', second + services.size());
-                if (secondEnd != std::string::npos && log.compare(second + services.size(), 1, ":") == 0)
-                    mutter.xServicesDisplay =
-                        log.substr(second + services.size(), secondEnd - second - services.size());
-            }
+            if (xwayland && mutter.xDisplay.empty())
+                readXDisplays(mutter, readErr(mutter.process->child) + readOut(mutter.process->child));
             if (xwayland && mutter.xAuthority.empty())
                 mutter.xAuthority = cookieFile(mutter);
             up =
