@@ -100,6 +100,10 @@ if [ -d /usr/local/share/ca-certificates ]; then
     mkdir -p "$system/usr/local/share/ca-certificates"
     cp -R /usr/local/share/ca-certificates/. "$system/usr/local/share/ca-certificates/"
 fi
+# What a booted system has in /tmp: the folder of the X servers' sockets,
+# which systemd's tmpfiles.d/x11.conf makes at boot.
+mkdir -p "$system/tmp/.X11-unix"
+chmod 1777 "$system/tmp/.X11-unix"
 # Packages must not start services: nothing here runs an init system.
 printf '#!/bin/sh\nexit 101\n' >"$system/usr/sbin/policy-rc.d"
 chmod 0755 "$system/usr/sbin/policy-rc.d"
