@@ -44,22 +44,16 @@ std::string whyNotRunnable()
     return {};
 }
 
-// The environment for Wine on top of env: the shared prefix, 64-bit, quiet, no
-// TMPDIR, with which Wine 10 (Debian 13) aborts at start, and the runtime
-// folder that the prefix's maker made beside it: without one, Wine 10 keeps
-// its server's socket in a /tmp/wine-XXXXXX that it leaves behind.
+// The environment for Wine on top of env: the shared prefix, 64-bit, quiet, and
+// no TMPDIR, with which Wine 10 (Debian 13) aborts at start.
 std::vector<std::string> wineEnvironment(std::vector<std::string> env)
 {
     const std::string prefix = winePrefix;
     env.erase(std::remove_if(env.begin(), env.end(),
-                             [](const std::string &entry) {
-                                 return entry.rfind("TMPDIR=", 0) == 0 ||
-                                        entry.rfind("XDG_RUNTIME_DIR=", 0) == 0;
-                             }),
+                             [](const std::string &entry) { return entry.rfind("TMPDIR=", 0) == 0; }),
               env.end());
     env.insert(env.end(), {"WINEPREFIX=" + prefix, "WINEARCH=win64", "WINEDEBUG=-all",
-                           "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d",
-                           "XDG_RUNTIME_DIR=" + prefix + "-home/runtime"});
+                           "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"});
     return env;
 }
 

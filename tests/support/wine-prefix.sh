@@ -1,9 +1,7 @@
 #!/bin/sh
 # Makes a fresh 64-bit Wine prefix for the windows tests, once per test run:
 # tests/support/wine-prefix.sh PREFIX. Everything Wine keeps goes under the
-# build folder: the prefix and the home and runtime folder it runs with
-# (without a runtime folder Wine 10 leaves its server's socket in a
-# /tmp/wine-XXXXXX). TMPDIR is unset, as Wine
+# build folder: the prefix and the home it runs with. TMPDIR is unset, as Wine
 # 10 (Debian 13) aborts with "free(): invalid pointer" whenever it is set. It
 # runs without a display, and waits for wineserver so that nothing of Wine's
 # outlives it. Without wine there is nothing to make, and the tests skip.
@@ -16,8 +14,7 @@ if ! command -v wine >/dev/null 2>&1; then
 fi
 rm -rf "$prefix" "$prefix-home"
 mkdir -p "$prefix-home"
-mkdir -m 0700 "$prefix-home/runtime"
-export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all XDG_RUNTIME_DIR="$prefix-home/runtime" \
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all \
     WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' HOME="$prefix-home" \
     XDG_CACHE_HOME="$prefix-home/.cache" XDG_CONFIG_HOME="$prefix-home/.config" XDG_DATA_HOME="$prefix-home/.local/share"
 unset DISPLAY WAYLAND_DISPLAY TMPDIR
