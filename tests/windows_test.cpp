@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include <thread>
 
 using namespace testsupport;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -71,8 +75,32 @@ std::string withoutCarriageReturns(std::string text)
     return text;
 }
 
+// Removes the folder that wineserver kept its socket in, once it has ended:
+// server-DEV-INODE, named for the prefix, which Wine leaves behind in
+// /run/user/UID/wine where there is such a folder and otherwise in a
+// /tmp/wine-XXXXXX, removed too when that is then empty.
+void removeWineServerFolder()
+{
+    struct stat prefix {};
+    if (stat(winePrefix, &prefix) != 0)
+        return;
+    std::ostringstream name;
+    name << "server-" << std::hex << static_cast<unsigned long long>(prefix.st_dev) << '-'
+         << static_cast<unsigned long long>(prefix.st_ino);
+    std::vector<fs::path> roots{fs::path("/run/user") / std::to_string(getuid()) / "wine"};
+    std::error_code error;
+    for (const fs::directory_entry &entry : fs::directory_iterator("/tmp", error))
+        if (entry.path().filename().string().rfind("wine-", 0) == 0)
+            roots.push_back(entry.path());
+    for (const fs::path &root : roots) {
+        if (fs::remove_all(root / name.str(), error) > 0 && fs::is_empty(root, error))
+            fs::remove(root, error);
+    }
+}
+
 // Waits, when dropped, for wineserver and the helpers it started to end, so that
-// none of them outlives the X server or is met by the next case.
+// none of them outlives the X server or is met by the next case, and then
+// removes the folder of its socket.
 struct WineSession {
     std::vector<std::string> env;
     explicit WineSession(std::vector<std::string> environment) : env(std::move(environment)) {}
@@ -84,6 +112,7 @@ struct WineSession {
     {
         if (run({"wineserver", "-w"}, env, milliseconds(30000)).timedOut)
             (void)run({"wineserver", "-k"}, env, milliseconds(10000));
+        removeWineServerFolder();
     }
 };
 

@@ -20,4 +20,14 @@ export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all \
 unset DISPLAY WAYLAND_DISPLAY TMPDIR
 wineboot -i
 wineserver -w
+# The folder that wineserver kept its socket in, server-DEV-INODE for the
+# prefix, which Wine leaves behind: in /run/user/UID/wine where there is such
+# a folder, otherwise in a /tmp/wine-XXXXXX, removed too when then empty.
+server=server-$(stat -c %D "$prefix")-$(printf %x "$(stat -c %i "$prefix")")
+for dir in "/run/user/$(id -u)/wine" /tmp/wine-*; do
+    if [ -d "$dir/$server" ]; then
+        rm -rf "${dir:?}/$server"
+        rmdir "$dir" 2>/dev/null || true
+    fi
+done
 echo "wine-prefix: made $prefix"
