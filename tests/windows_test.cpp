@@ -81,7 +81,7 @@ std::string withoutCarriageReturns(std::string text)
 // /tmp/wine-XXXXXX, removed too when that is then empty.
 void removeWineServerFolder()
 {
-    struct stat prefix {};
+    struct stat prefix = {};
     if (stat(winePrefix, &prefix) != 0)
         return;
     std::ostringstream name;
