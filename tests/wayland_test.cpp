@@ -174,10 +174,11 @@ bool drawsTitleBarThroughLibdecor()
 // writing, not weston's grey nor the shadow that fades into it.
 bool isTitleBarPixel(Rgba p) { return std::max({p.r, p.g, p.b}) <= 48 || std::min({p.r, p.g, p.b}) >= 160; }
 
-// Checks the title bar above the content: a band as wide as the content, of a
-// title bar's height, with light writing (the title "Orvalen") in its middle
-// fifth, where neither the edges nor the buttons on the right reach.
-void expectTitleBarAbove(const Image &shot, Box content, int scale)
+// What is wrong with the title bar above the content, or nothing: it must be
+// a band as wide as the content, of a title bar's height, with light writing
+// (the title "Orvalen") in its middle fifth, where neither the edges nor the
+// buttons on the right reach.
+std::string titleBarProblem(const Image &shot, Box content, int scale)
 {
     int barHeight = 0;
     for (int y = content.y - 1; y >= 0; --y, ++barHeight) {
@@ -187,15 +188,17 @@ void expectTitleBarAbove(const Image &shot, Box content, int scale)
         if (bar * 10 < content.width * 9)
             break;
     }
-    EXPECT_GE(barHeight, 12 * scale) << "no title bar above the content";
-    EXPECT_LE(barHeight, 64 * scale) << "more than a title bar above the content";
+    if (barHeight < 12 * scale)
+        return "no title bar above the content (" + std::to_string(barHeight) + " rows)";
+    if (barHeight > 64 * scale)
+        return "more than a title bar above the content";
     int writing = 0;
     for (int y = content.y - barHeight; y < content.y; ++y)
         for (int x = content.x + (content.width * 2 / 5); x < content.x + content.width * 3 / 5; ++x)
             writing += std::min({pixelAt(shot, x, y).r, pixelAt(shot, x, y).g, pixelAt(shot, x, y).b}) >= 160
                            ? 1
                            : 0;
-    EXPECT_GE(writing, 20 * scale) << "no title in the middle of the title bar";
+    return writing >= 20 * scale ? std::string() : "no title in the middle of the title bar";
 }
 
 // Names a case by its output scale.
@@ -221,9 +224,22 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
     ASSERT_TRUE(found.found);
     EXPECT_TRUE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
         << "orvalen did not load GLFW's Wayland build";
-    // weston leaves decorations to its clients.
-    if (drawsTitleBarThroughLibdecor())
-        expectTitleBarAbove(found.shot, found.content, scale);
+    // weston leaves decorations to its clients. libdecor may finish the bar a
+    // moment after the content shows, so later screenshots may show it.
+    if (drawsTitleBarThroughLibdecor()) {
+        std::string problem = titleBarProblem(found.shot, found.content, scale);
+        waitUntil(
+            milliseconds(5000),
+            [&] {
+                if (problem.empty())
+                    return true;
+                const Image shot = screenshot(weston);
+                problem = shot.width > 0 ? titleBarProblem(shot, found.content, scale) : "no screenshot came";
+                return problem.empty();
+            },
+            milliseconds(100));
+        EXPECT_EQ(problem, "");
+    }
 
     // It keeps drawing until it is ended.
     std::this_thread::sleep_for(milliseconds(1000));
