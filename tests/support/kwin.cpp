@@ -6,16 +6,11 @@
 
 #include "desktop_system.hpp"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace fs = std::filesystem;
 

@@ -8,13 +8,11 @@
 #include "desktop_system.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
-#include <thread>
 
 namespace fs = std::filesystem;
 
