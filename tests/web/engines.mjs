@@ -108,10 +108,20 @@ async function launchChromium({ webgl }) {
     await page.goto(url);
     return {
       evaluate: (fn, arg) => page.evaluate(fn, arg),
+      // While a crashed GPU process restarts, Chromium cannot capture the
+      // page and says so; the capture is tried again for up to 5 s.
       pixels: async () => {
         const box = await page.locator("canvas").boundingBox();
-        const shot = await devtools.send("Page.captureScreenshot", { format: "png", clip: { ...box, scale: 1 } });
-        return decode(Buffer.from(shot.data, "base64"));
+        const deadline = Date.now() + 5000;
+        for (;;) {
+          try {
+            const shot = await devtools.send("Page.captureScreenshot", { format: "png", clip: { ...box, scale: 1 } });
+            return decode(Buffer.from(shot.data, "base64"));
+          } catch (error) {
+            if (!/Unable to capture screenshot/.test(error.message) || Date.now() > deadline) throw error;
+            await new Promise((resolve) => setTimeout(resolve, 100));
+          }
+        }
       },
       errors,
       setRatio,
