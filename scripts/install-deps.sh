@@ -25,14 +25,15 @@ set -eu
 # build: compilers, CMake, GLFW and OpenGL (GLVND's libOpenGL, which CMake's
 # OpenGL::GL and OpenGL::GLX name, comes with libopengl-dev), and Mesa to draw.
 debian_build="cmake make g++ libglfw3 libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri"
-# test: GoogleTest, Xlib for the window probe, libpng, what GLFW's Wayland
+# test: GoogleTest, Xlib for the window probe, libpng, GIO for the helper
+# that drives headless mutter, what GLFW's Wayland
 # build loads, dpkg's tools for the package tests, and git, whose two clones of
 # this one must give the package the same bytes. The X servers, the desktops
 # and lintian are not installed here: mmdebstrap makes a private system with
 # them in the build folder (scripts/make-desktop-system.sh), which the tests
 # enter with bubblewrap, and for which uidmap maps the user's ids.
 debian_test="
-    pkg-config libgtest-dev libx11-dev libpng-dev
+    pkg-config libgtest-dev libx11-dev libpng-dev libglib2.0-dev
     libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
     dpkg-dev file git/git mmdebstrap bubblewrap/bwrap uidmap
 "
@@ -51,8 +52,14 @@ debian_windows="g++-mingw-w64-x86-64-posix dpkg-dev xz-utils wine wine64"
 debian_web="emscripten/emcc terser/terser nodejs/node"
 # webtest: npm for the browser tests' pinned drivers, and the three engines to
 # run them in: Chromium, Firefox ESR and WebKitGTK (WebKitWebDriver, whose
-# libwebkit2gtk holds MiniBrowser), the last two on a private Xvfb.
-debian_webtest="npm/npm chromium/chromium firefox-esr/firefox-esr webkit2gtk-driver/WebKitWebDriver xvfb/Xvfb"
+# libwebkit2gtk holds MiniBrowser), the last two on a private Xvfb. After
+# Debian 13, WebKitWebDriver's package is webkitgtk-webdriver.
+# shellcheck disable=SC1091 # the system's own
+case $(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}") in
+bookworm | trixie) webkit_driver=webkit2gtk-driver ;;
+*) webkit_driver=webkitgtk-webdriver ;;
+esac
+debian_webtest="npm/npm chromium/chromium firefox-esr/firefox-esr $webkit_driver/WebKitWebDriver xvfb/Xvfb"
 
 fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel mesa-dri-drivers"
 fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston

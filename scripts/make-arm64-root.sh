@@ -57,7 +57,7 @@ chmod 0777 "$work/download"
 # does not depend on them; GLFW 3.4 does.
 packages="libc6-dev libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri libglx-mesa0
     libxi6 libxrandr2 libxcursor1 libxinerama1 libxrender1
-    libgtest-dev libx11-dev libpng-dev
+    libgtest-dev libx11-dev libpng-dev libglib2.0-dev
     libglfw3-wayland libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
     $release_packages"
 mirror=$("$root/scripts/debian-mirror.sh")

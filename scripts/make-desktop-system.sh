@@ -24,22 +24,33 @@ dir=$1
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 
 # The displays and desktops, with what the tests drive them by (wmctrl,
-# xdotool, xrdb, xhost, grim, D-Bus); GLFW, GL and Mesa, with what GLFW's
+# xdotool, xrdb, xhost, grim, D-Bus, and for headless mutter PipeWire,
+# WirePlumber and GStreamer's PipeWire source, which take its screen cast's
+# frames); GLFW, GL and Mesa, with what GLFW's
 # Wayland build loads, for the program that cage runs as its application;
 # lintian and man for the package checks. GLFW 3.4 (Debian 13) draws its
 # Wayland title bar through libdecor's Cairo plugin. tzdata gives the system
 # its /etc/localtime: without it weston's log clobbers errno as it writes the
 # time, and weston then takes an X display that another server holds.
 packages="tzdata xvfb openbox wmctrl weston sway swaybg grim x11-xserver-utils cage kwin-wayland dbus
-    mutter xdotool xwayland
+    mutter xwayland pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libglfw3 libgl1 libopengl0 libgl1-mesa-dri libglx-mesa0
     libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
     lintian man-db groff-base"
+# Debian testing's index on the mirror may be past the date its Release file
+# gives as Valid-Until; apt in this private system, which is thrown away and
+# made anew, is told to take it all the same.
+aptopts=""
 case $suite in
 bookworm) ;;
 trixie) packages="$packages libdecor-0-plugin-1-cairo" ;;
+forky)
+    packages="$packages libdecor-0-plugin-1-cairo"
+    aptopts='Acquire::Check-Valid-Until "false"'
+    ;;
 *)
-    echo "make-desktop-system: made only on Debian 12 and 13; the tests take the programs from PATH" >&2
+    echo "make-desktop-system: made only on Debian 12, 13 and testing (forky); the tests take the programs from PATH" >&2
     rm -rf "$dir"
     exit 0
     ;;
@@ -82,7 +93,7 @@ log="$dir/mmdebstrap.log"
 # device nodes are left out, as bubblewrap gives the system this one's /dev.
 # shellcheck disable=SC2086 # one word per package
 {
-    mmdebstrap --variant=apt --aptopt='APT::Install-Recommends "false"' \
+    mmdebstrap --variant=apt --aptopt='APT::Install-Recommends "false"' ${aptopts:+--aptopt="$aptopts"} \
         --include="$(echo $packages | tr ' ' ',')" "$suite" - "$mirror" 2>"$log" ||
         echo "$?" >"$dir/mmdebstrap.status"
 } | tar -C "$dir/root.partial" -x --no-same-owner --exclude='./dev/*' 2>>"$log" ||

@@ -373,8 +373,9 @@ Shooter shooterOf(Desktop desktop)
     case Desktop::weston:
         return screenshot;
     case Desktop::kwin:
-    case Desktop::mutter:
         return hostScreenshot;
+    case Desktop::mutter:
+        return mutterScreenshot;
     case Desktop::swayTiled:
     case Desktop::swayFloating:
         break;
@@ -408,9 +409,6 @@ bool isResampled(DesktopCase c, const Compositor &compositor)
         return c.scale != compositor.x11Scale;
     return c.scale != std::floor(c.scale);
 }
-
-// How many screenshot pixels make one of the output's screen units.
-double shotScale(DesktopCase c) { return c.desktop == Desktop::mutter ? mutterShotScale(c.scale) : c.scale; }
 
 // How many of the window's outermost pixels the desktop's own frame covers:
 // mutter draws a line of its frame over the X11 window's edge at scale 1, and
@@ -508,7 +506,7 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
         waitUntilTiled(desktop, orvalen.child, corners, c.scale);
 
     const OnOutput found = expectTriangleOnOutput(desktop, shooterOf(c.desktop), orvalen.child, corners,
-                                                  shotScale(c), isResampled(c, desktop), frameOverlap(c));
+                                                  c.scale, isResampled(c, desktop), frameOverlap(c));
     ASSERT_TRUE(found.found);
     EXPECT_EQ(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"), c.native);
     const Box content = found.content;

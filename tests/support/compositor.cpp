@@ -50,6 +50,7 @@ std::vector<std::string> environmentOn(const Compositor &compositor, std::vector
 
 Compositor::~Compositor()
 {
+    remote.reset();
     process.reset();
     for (const std::string &display : {xDisplay, xServicesDisplay})
         if (!display.empty())

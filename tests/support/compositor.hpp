@@ -16,7 +16,7 @@
 namespace testsupport {
 
 // A running compositor, weston, sway (sway.hpp) or KWin (kwin.hpp); when it
-// is dropped, it is ended, then what its XWayland left of its display, its
+// is dropped, it is ended (after the session that drives it, if any), then what its XWayland left of its display, its
 // runtime folder and socket, and then the X server it is shown in, if any.
 struct Compositor {
     std::unique_ptr<XServer> host;    // the X server that weston's output is a window of
@@ -29,6 +29,8 @@ struct Compositor {
     std::string xAuthority;           // the cookie file its XWayland asks for, if any
     double x11Scale = 1;              // the scale told to X11 programs through Xft.dpi
     std::unique_ptr<Process> process;
+    std::unique_ptr<Process> remote; // mutter's remote desktop session, which casts its monitor
+    unsigned long castNode = 0;      // the PipeWire node of that cast
     Compositor() = default;
     Compositor(const Compositor &) = delete;
     Compositor(Compositor &&) = default;

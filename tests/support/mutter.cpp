@@ -1,17 +1,24 @@
-// Runs mutter --nested on its X11 backend in a private Xvfb, which its one
-// monitor fills. The monitor's size and scale come from mutter's debug
-// variables for nested monitors, and a fractional scale from its experimental
-// framebuffer scaling; XWayland's display is read from mutter's log, and its
-// cookie file from the runtime folder, where mutter writes it.
+// Runs mutter headless, with one virtual monitor at the case's size, on a
+// session bus and a PipeWire of its own. A helper (mutter_session.cpp) holds a
+// remote desktop session with it, which sets the monitor's scale, casts the
+// monitor to a PipeWire node, and types Alt+F4; pictures are frames of that
+// cast, taken by GStreamer. A fractional scale comes from mutter's
+// experimental framebuffer scaling; XWayland's display is read from mutter's
+// log, and its cookie file from the runtime folder, where mutter writes it.
 #include "mutter.hpp"
 
 #include "desktop_system.hpp"
+#include "orvalen.hpp"
+#include "png.hpp"
+
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -66,47 +73,78 @@ void readXDisplays(Compositor &mutter, const std::string &log)
         mutter.xServicesDisplay = log.substr(second + services.size(), secondEnd - second - services.size());
 }
 
+// The number after the word in the helper's output, from its last line that
+// says it; 0 when none does.
+unsigned long lastNumberAfter(const std::string &output, const std::string &word)
+{
+    unsigned long number = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(word + " ", 0) == 0)
+            number = std::strtoul(line.c_str() + word.size() + 1, nullptr, 10);
+    return number;
+}
+
+// The private home and the runtime folder, where PipeWire's socket is.
+std::vector<std::string> withRuntimeDir(const Compositor &mutter)
+{
+    std::vector<std::string> set = privateHome(*mutter.home);
+    set.push_back("XDG_RUNTIME_DIR=" + mutter.runtimeDir);
+    return set;
+}
+
 } // namespace
 
 std::string whyNoMutter(bool xwayland)
 {
-    std::vector<std::string> programs{"mutter", "dbus-daemon", "dbus-send", "xdotool", "Xvfb"};
+    if (std::string(ORVALEN_MUTTER_SESSION).empty())
+        return "the tests' mutter session helper was not built: GIO's headers (libglib2.0-dev) were missing";
+    std::vector<std::string> programs{"mutter", "dbus-daemon", "dbus-send", "pipewire", "wireplumber",
+                                      "gst-launch-1.0"};
     if (xwayland)
         programs.insert(programs.end(), {"Xwayland", "xrdb"});
     return whyMissing(programs);
 }
-
-double mutterShotScale(double scale) { return scale == std::floor(scale) ? scale : 1; }
 
 Compositor startMutter(double scale, bool xwayland)
 {
     Compositor mutter;
     const int width = static_cast<int>(std::lround(mutterOutputWidth * scale));
     const int height = static_cast<int>(std::lround(mutterOutputHeight * scale));
-    // Without a window manager, mutter's window fills the X screen from its corner.
-    const double shown = mutterShotScale(scale);
-    mutter.host = std::make_unique<XServer>(startXServer(static_cast<int>(mutterOutputWidth * shown),
-                                                         static_cast<int>(mutterOutputHeight * shown)));
     makePrivateFolders(mutter, "mutter");
     mutter.socket = "orvalen-mutter";
 
+    // PipeWire and its session manager, which links the cast to whoever
+    // reads it, then mutter, all on the private bus.
     std::vector<std::string> command{
-        "sh",     "-c",       withSessionBus(), "sh",
-        "mutter", "--nested", "--wayland",      "--wayland-display=" + mutter.socket};
+        "sh",
+        "-c",
+        withSessionBus(),
+        "sh",
+        "sh",
+        "-c",
+        "pipewire >\"$XDG_RUNTIME_DIR/pipewire.log\" 2>&1 &\n"
+        "wireplumber >\"$XDG_RUNTIME_DIR/wireplumber.log\" 2>&1 &\n"
+        "exec \"$@\"",
+        "sh",
+        "mutter",
+        "--headless",
+        "--wayland",
+        "--wayland-display=" + mutter.socket,
+        "--virtual-monitor",
+        std::to_string(width) + "x" + std::to_string(height)};
     if (!xwayland)
         command.emplace_back("--no-x11");
     std::vector<std::string> set = privateHome(*mutter.home);
     allowFractionalScale(scale, *mutter.home, set);
-    set.insert(set.end(),
-               {"XDG_RUNTIME_DIR=" + mutter.runtimeDir, "DISPLAY=" + mutter.host->display,
-                "DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter),
-                "MUTTER_DEBUG_DUMMY_MODE_SPECS=" + std::to_string(width) + "x" + std::to_string(height),
-                "MUTTER_DEBUG_DUMMY_MONITOR_SCALES=" + std::to_string(scale), "LIBGL_ALWAYS_SOFTWARE=1",
-                asanOptionsWithoutLeakCheck()});
+    set.insert(set.end(), {"XDG_RUNTIME_DIR=" + mutter.runtimeDir,
+                           "DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter), "LIBGL_ALWAYS_SOFTWARE=1",
+                           asanOptionsWithoutLeakCheck()});
     SpawnOptions options;
-    options.ownGroup = true; // the bus and XWayland go with mutter
+    options.ownGroup = true; // the bus, PipeWire and XWayland go with mutter
     mutter.process = std::make_unique<Process>(spawnFromDesktopSystem(
-        command, environmentWith(set, {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}), options));
+        command, environmentWith(set, {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}),
+        options));
 
     const fs::path socket = fs::path(mutter.runtimeDir) / mutter.socket;
     bool up = false;
@@ -117,13 +155,32 @@ Compositor startMutter(double scale, bool xwayland)
                 readXDisplays(mutter, readErr(mutter.process->child) + readOut(mutter.process->child));
             if (xwayland && mutter.xAuthority.empty())
                 mutter.xAuthority = cookieFile(mutter);
-            up =
-                fs::exists(socket) && (!xwayland || (!mutter.xDisplay.empty() && !mutter.xAuthority.empty()));
+            up = fs::exists(socket) && fs::exists(fs::path(mutter.runtimeDir) / "pipewire-0") &&
+                 (!xwayland || (!mutter.xDisplay.empty() && !mutter.xAuthority.empty()));
             return up || !isRunning(mutter.process->child);
         },
         milliseconds(50));
     if (!up)
         throw std::runtime_error("mutter did not start: " + readErr(mutter.process->child));
+
+    // mutter takes its names on the bus a moment after its socket is up; the
+    // helper waits for them.
+    std::vector<std::string> helper = emulatorCommand();
+    helper.insert(helper.end(), {ORVALEN_MUTTER_SESSION, std::to_string(scale)});
+    mutter.remote = std::make_unique<Process>(
+        spawn(helper, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter),
+                                       asanOptionsWithoutLeakCheck()},
+                                      {})));
+    waitUntil(
+        milliseconds(20000),
+        [&] {
+            mutter.castNode = lastNumberAfter(readOut(mutter.remote->child), "node");
+            return mutter.castNode != 0 || !isRunning(mutter.remote->child);
+        },
+        milliseconds(50));
+    if (mutter.castNode == 0)
+        throw std::runtime_error("mutter's remote desktop session did not start: " +
+                                 readErr(mutter.remote->child));
     // At a fractional scale GNOME tells X11 programs the whole part of it, and
     // mutter scales their windows by the rest.
     if (xwayland)
@@ -131,19 +188,24 @@ Compositor startMutter(double scale, bool xwayland)
     return mutter;
 }
 
+Image mutterScreenshot(const Compositor &mutter)
+{
+    const std::string shot = mutter.runtimeDir + "/shot.png";
+    std::error_code ignored;
+    fs::remove(shot, ignored);
+    const RunResult result = runFromDesktopSystem(
+        {"gst-launch-1.0", "-q", "pipewiresrc", "path=" + std::to_string(mutter.castNode), "num-buffers=1", "!",
+         "videoconvert", "!", "video/x-raw,format=RGBA", "!", "pngenc", "!", "filesink", "location=" + shot},
+        environmentWith(withRuntimeDir(mutter), {"DISPLAY", "WAYLAND_DISPLAY"}), milliseconds(15000));
+    const bool taken = !result.timedOut && result.ending.exited && result.ending.status == 0;
+    return taken && fs::exists(shot) ? readPng(shot) : Image{};
+}
+
 double mutterOutputScale(const Compositor &mutter)
 {
-    // mutter takes its name on the bus a moment after its socket is up.
-    std::optional<std::string> reply;
-    waitUntil(
-        milliseconds(10000),
-        [&] {
-            reply = sendOnSessionBus(
-                mutter, "org.gnome.Mutter.DisplayConfig",
-                {"/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig.GetCurrentState"});
-            return reply.has_value();
-        },
-        milliseconds(100));
+    const std::optional<std::string> reply =
+        sendOnSessionBus(mutter, "org.gnome.Mutter.DisplayConfig",
+                         {"/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig.GetCurrentState"});
     // The logical monitor at the origin opens with its place and its scale:
     // "int32 0", "int32 0", "double 1.5".
     std::smatch scale;
@@ -161,12 +223,11 @@ double mutterOutputScale(const Compositor &mutter)
 
 bool mutterClose(const Compositor &mutter)
 {
-    // The pointer rests on mutter's window, which the screen's keyboard focus
-    // follows without a window manager on the Xvfb.
-    const RunResult result = runFromDesktopSystem(
-        {"xdotool", "key", "--clearmodifiers", "alt+F4"},
-        environmentWith({"DISPLAY=" + mutter.host->display}, {"XAUTHORITY"}), milliseconds(15000));
-    return !result.timedOut && result.ending.exited && result.ending.status == 0;
+    const unsigned long before = lastNumberAfter(readOut(mutter.remote->child), "keys");
+    if (kill(mutter.remote->child.pid, SIGUSR1) != 0)
+        return false;
+    return waitUntil(milliseconds(10000),
+                     [&] { return lastNumberAfter(readOut(mutter.remote->child), "keys") > before; });
 }
 
 } // namespace testsupport

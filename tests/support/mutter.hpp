@@ -1,7 +1,7 @@
-// A private mutter for one test, GNOME's compositor: nested, its output a
-// window on a private Xvfb, on a session bus of its own, with a monitor of the
-// asked scale. Screenshots are the Xvfb's pixels; windows close through
-// Alt+F4, typed into that Xvfb, as a user closes them.
+// A private mutter for one test, GNOME's compositor: headless, with one
+// virtual monitor at the asked scale, on a session bus of its own. Pictures
+// are frames of its screen cast; windows close through Alt+F4, typed through
+// its remote desktop session, as a user closes them.
 #pragma once
 
 #include "compositor.hpp"
@@ -10,18 +10,14 @@
 
 namespace testsupport {
 
-// Whether mutter, D-Bus and dbus-send, xdotool and Xvfb are installed (and Xwayland and
-// xrdb, for XWayland); the reason when not.
+// Whether mutter, D-Bus and dbus-send, PipeWire, WirePlumber and GStreamer are
+// installed (and Xwayland and xrdb, for XWayland), and the session helper
+// built; the reason when not.
 std::string whyNoMutter(bool xwayland);
 
 // The output's size in screen units; in pixels it is that times the scale.
 constexpr int mutterOutputWidth = 800;
 constexpr int mutterOutputHeight = 600;
-
-// How many screenshot pixels make one screen unit: the scale, but 1 at a
-// fractional scale, where nested mutter draws its output at the scale and then
-// fits that into its window, whose size is the output's in screen units.
-double mutterShotScale(double scale);
 
 // Starts mutter at the given output scale, with its XWayland when asked;
 // there it publishes Xft.dpi as 96 times the scale, as a GNOME session does
@@ -35,8 +31,11 @@ Compositor startMutter(double scale, bool xwayland);
 // without scaling its framebuffer.
 double mutterOutputScale(const Compositor &mutter);
 
+// A frame of mutter's screen cast, in the monitor's pixels; empty when none came.
+Image mutterScreenshot(const Compositor &mutter);
+
 // Closes the focused window with Alt+F4, GNOME's close shortcut; whether the
-// keys went in.
+// keys were sent.
 bool mutterClose(const Compositor &mutter);
 
 } // namespace testsupport
