@@ -53,6 +53,28 @@ void allowFractionalScale(double scale, const ScratchDir &home, std::vector<std:
     environment.emplace_back("GSETTINGS_BACKEND=keyfile");
 }
 
+// Keeps WirePlumber, PipeWire's session manager, to linking streams: without
+// its device monitors it opens none of the machine's sound cards, cameras or
+// Bluetooth, and without Bluetooth WirePlumber 0.4 does not ask for logind,
+// which it cannot do without (settings in the private home: Lua for 0.4,
+// SPA-JSON for 0.5).
+void keepSessionManagerToLinks(const ScratchDir &home)
+{
+    const fs::path settings = privateConfigHome(home) / "wireplumber";
+    fs::create_directories(settings / "main.lua.d");
+    fs::create_directories(settings / "bluetooth.lua.d");
+    fs::create_directories(settings / "wireplumber.conf.d");
+    std::ofstream(settings / "main.lua.d" / "80-orvalen.lua") << "alsa_monitor.enabled = false\n"
+                                                                 "libcamera_monitor.enabled = false\n"
+                                                                 "v4l2_monitor.enabled = false\n";
+    std::ofstream(settings / "bluetooth.lua.d" / "80-orvalen.lua") << "bluez_monitor.enabled = false\n";
+    std::ofstream(settings / "wireplumber.conf.d" / "80-orvalen.conf")
+        << "wireplumber.profiles = {\n  main = {\n"
+           "    monitor.alsa = disabled\n    monitor.alsa-midi = disabled\n"
+           "    monitor.bluez = disabled\n    monitor.bluez-midi = disabled\n"
+           "    monitor.libcamera = disabled\n    monitor.v4l2 = disabled\n  }\n}\n";
+}
+
 // Reads mutter's X displays from its log, which says "Using public X11 display
 // :N, (using :M for managed services)" once its XWayland is set up; mutter
 // holds both.
@@ -124,6 +146,7 @@ Compositor startMutter(double scale, bool xwayland)
         "sh",
         "-c",
         "pipewire >\"$XDG_RUNTIME_DIR/pipewire.log\" 2>&1 &\n"
+        "while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ]; do sleep 0.05; done\n"
         "wireplumber >\"$XDG_RUNTIME_DIR/wireplumber.log\" 2>&1 &\n"
         "exec \"$@\"",
         "sh",
@@ -137,6 +160,7 @@ Compositor startMutter(double scale, bool xwayland)
         command.emplace_back("--no-x11");
     std::vector<std::string> set = privateHome(*mutter.home);
     allowFractionalScale(scale, *mutter.home, set);
+    keepSessionManagerToLinks(*mutter.home);
     set.insert(set.end(), {"XDG_RUNTIME_DIR=" + mutter.runtimeDir,
                            "DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter), "LIBGL_ALWAYS_SOFTWARE=1",
                            asanOptionsWithoutLeakCheck()});
