@@ -638,7 +638,11 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLineUnlessAskedToClose)
                                        frameOverlap(c))
                     .found);
 
-    // The compositor and the XWayland it started, at once.
+    // The compositor and the XWayland it started, at once; for mutter, once
+    // the tests' own session with it has ended, which a desktop's end would
+    // not have open.
+    if (c.desktop == Desktop::mutter)
+        mutterEndSession(compositor);
     ASSERT_EQ(kill(-compositor.process->child.pid, signal), 0);
     const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
     ASSERT_TRUE(ending.has_value()) << "still running 10 s after its compositor went away";

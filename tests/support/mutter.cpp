@@ -245,6 +245,8 @@ double mutterOutputScale(const Compositor &mutter)
     return given == std::floor(given) || logical ? given : 0;
 }
 
+void mutterEndSession(const Compositor &mutter) { stop(mutter.remote->child); }
+
 bool mutterClose(const Compositor &mutter)
 {
     const unsigned long before = lastNumberAfter(readOut(mutter.remote->child), "keys");

@@ -34,6 +34,10 @@ double mutterOutputScale(const Compositor &mutter);
 // A frame of mutter's screen cast, in the monitor's pixels; empty when none came.
 Image mutterScreenshot(const Compositor &mutter);
 
+// Ends the remote desktop session that the pictures and keys come through.
+// mutter 43 does not end on SIGTERM while one is open: it spins instead.
+void mutterEndSession(const Compositor &mutter);
+
 // Closes the focused window with Alt+F4, GNOME's close shortcut; whether the
 // keys were sent.
 bool mutterClose(const Compositor &mutter);
