@@ -3,7 +3,7 @@
 # Debian, so that nothing installed on this machine by hand can stand in for a
 # missing install step: scripts/fresh-debian.sh [--suite SUITE] COMMAND [ARG...],
 # for instance scripts/fresh-debian.sh --suite trixie .ci/run. SUITE is bookworm
-# (Debian 12, the default) or trixie (Debian 13). The command runs as a
+# (Debian 12, the default), trixie (Debian 13) or forky (Debian testing). The command runs as a
 # newcomer would run it: as the ordinary user "newcomer", who may use sudo,
 # through a login (su -) that gives the umask of the release's own login (0022
 # on Debian 12, 0002 on Debian 13), in the clone at
@@ -18,7 +18,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-usage="usage: scripts/fresh-debian.sh [--suite bookworm|trixie] COMMAND [ARG...]"
+usage="usage: scripts/fresh-debian.sh [--suite bookworm|trixie|forky] COMMAND [ARG...]"
 suite=bookworm
 if [ "${1:-}" = --suite ]; then
     suite=${2:-}
@@ -27,6 +27,7 @@ fi
 case $suite in
 bookworm) release=12 ;;
 trixie) release=13 ;;
+forky) release=testing ;;
 *) echo "$usage" >&2; exit 2 ;;
 esac
 if [ $# -eq 0 ]; then
@@ -62,7 +63,11 @@ if [ ! -f "$base" ]; then
     mirror=$("$root/scripts/debian-mirror.sh")
     echo "fresh-debian: making a minimal Debian $release from $mirror (once)" >&2
     staging=$(mktemp -d "$cache/debootstrap.XXXXXX")
-    if ! debootstrap --variant=minbase "$suite" "$staging" "$mirror" >"$staging.log" 2>&1; then
+    # A debootstrap older than the release has no script of its name; the
+    # releases after Debian 13 are made as unstable is.
+    script=/usr/share/debootstrap/scripts/$suite
+    [ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
+    if ! debootstrap --variant=minbase "$suite" "$staging" "$mirror" "$script" >"$staging.log" 2>&1; then
         tail -n 20 "$staging.log" >&2
         rm -rf "$staging" "$staging.log"
         echo "fresh-debian: debootstrap failed" >&2
@@ -104,6 +109,12 @@ fi
 # which systemd's tmpfiles.d/x11.conf makes at boot.
 mkdir -p "$system/tmp/.X11-unix"
 chmod 1777 "$system/tmp/.X11-unix"
+# Debian testing's index on the mirror may be past the date its Release file
+# gives as Valid-Until, which apt then refuses. This system is made for one run
+# and thrown away, so its apt takes the index all the same; nothing else is told to.
+if [ "$release" = testing ]; then
+    printf 'Acquire::Check-Valid-Until "false";\n' >"$system/etc/apt/apt.conf.d/80orvalen-testing-index"
+fi
 # Packages must not start services: nothing here runs an init system.
 printf '#!/bin/sh\nexit 101\n' >"$system/usr/sbin/policy-rc.d"
 chmod 0755 "$system/usr/sbin/policy-rc.d"
