@@ -16,8 +16,8 @@
 namespace testsupport {
 
 // A running compositor, weston, sway (sway.hpp) or KWin (kwin.hpp); when it
-// is dropped, it is ended (after the session that drives it, if any), then what its XWayland left of its display, its
-// runtime folder and socket, and then the X server it is shown in, if any.
+// is dropped, it is ended (after the session that drives it, if any), then what its XWayland left of its
+// display, its runtime folder and socket, and then the X server it is shown in, if any.
 struct Compositor {
     std::unique_ptr<XServer> host;    // the X server that weston's output is a window of
     std::unique_ptr<ScratchDir> home; // the home of every program on it

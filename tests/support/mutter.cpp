@@ -11,10 +11,9 @@
 #include "orvalen.hpp"
 #include "png.hpp"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -121,8 +120,8 @@ std::string whyNoMutter(bool xwayland)
 {
     if (std::string(ORVALEN_MUTTER_SESSION).empty())
         return "the tests' mutter session helper was not built: GIO's headers (libglib2.0-dev) were missing";
-    std::vector<std::string> programs{"mutter", "dbus-daemon", "dbus-send", "pipewire", "wireplumber",
-                                      "gst-launch-1.0"};
+    std::vector<std::string> programs{"mutter",   "dbus-daemon", "dbus-send",
+                                      "pipewire", "wireplumber", "gst-launch-1.0"};
     if (xwayland)
         programs.insert(programs.end(), {"Xwayland", "xrdb"});
     return whyMissing(programs);
@@ -138,24 +137,24 @@ Compositor startMutter(double scale, bool xwayland)
 
     // PipeWire and its session manager, which links the cast to whoever
     // reads it, then mutter, all on the private bus.
-    std::vector<std::string> command{
-        "sh",
-        "-c",
-        withSessionBus(),
-        "sh",
-        "sh",
-        "-c",
-        "pipewire >\"$XDG_RUNTIME_DIR/pipewire.log\" 2>&1 &\n"
-        "while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ]; do sleep 0.05; done\n"
-        "wireplumber >\"$XDG_RUNTIME_DIR/wireplumber.log\" 2>&1 &\n"
-        "exec \"$@\"",
-        "sh",
-        "mutter",
-        "--headless",
-        "--wayland",
-        "--wayland-display=" + mutter.socket,
-        "--virtual-monitor",
-        std::to_string(width) + "x" + std::to_string(height)};
+    const std::string withPipewire = "pipewire >\"$XDG_RUNTIME_DIR/pipewire.log\" 2>&1 &\n"
+                                     "while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ]; do sleep 0.05; done\n"
+                                     "wireplumber >\"$XDG_RUNTIME_DIR/wireplumber.log\" 2>&1 &\n"
+                                     "exec \"$@\"";
+    std::vector<std::string> command{"sh",
+                                     "-c",
+                                     withSessionBus(),
+                                     "sh",
+                                     "sh",
+                                     "-c",
+                                     withPipewire,
+                                     "sh",
+                                     "mutter",
+                                     "--headless",
+                                     "--wayland",
+                                     "--wayland-display=" + mutter.socket,
+                                     "--virtual-monitor",
+                                     std::to_string(width) + "x" + std::to_string(height)};
     if (!xwayland)
         command.emplace_back("--no-x11");
     std::vector<std::string> set = privateHome(*mutter.home);
@@ -191,10 +190,10 @@ Compositor startMutter(double scale, bool xwayland)
     // helper waits for them.
     std::vector<std::string> helper = emulatorCommand();
     helper.insert(helper.end(), {ORVALEN_MUTTER_SESSION, std::to_string(scale)});
-    mutter.remote = std::make_unique<Process>(
-        spawn(helper, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter),
-                                       asanOptionsWithoutLeakCheck()},
-                                      {})));
+    mutter.remote = std::make_unique<Process>(spawn(
+        helper,
+        environmentWith(
+            {"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter), asanOptionsWithoutLeakCheck()}, {})));
     waitUntil(
         milliseconds(20000),
         [&] {
@@ -218,8 +217,9 @@ Image mutterScreenshot(const Compositor &mutter)
     std::error_code ignored;
     fs::remove(shot, ignored);
     const RunResult result = runFromDesktopSystem(
-        {"gst-launch-1.0", "-q", "pipewiresrc", "path=" + std::to_string(mutter.castNode), "num-buffers=1", "!",
-         "videoconvert", "!", "video/x-raw,format=RGBA", "!", "pngenc", "!", "filesink", "location=" + shot},
+        {"gst-launch-1.0", "-q", "pipewiresrc", "path=" + std::to_string(mutter.castNode), "num-buffers=1",
+         "!", "videoconvert", "!", "video/x-raw,format=RGBA", "!", "pngenc", "!", "filesink",
+         "location=" + shot},
         environmentWith(withRuntimeDir(mutter), {"DISPLAY", "WAYLAND_DISPLAY"}), milliseconds(15000));
     const bool taken = !result.timedOut && result.ending.exited && result.ending.status == 0;
     return taken && fs::exists(shot) ? readPng(shot) : Image{};
@@ -227,9 +227,9 @@ Image mutterScreenshot(const Compositor &mutter)
 
 double mutterOutputScale(const Compositor &mutter)
 {
-    const std::optional<std::string> reply =
-        sendOnSessionBus(mutter, "org.gnome.Mutter.DisplayConfig",
-                         {"/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig.GetCurrentState"});
+    const std::optional<std::string> reply = sendOnSessionBus(
+        mutter, "org.gnome.Mutter.DisplayConfig",
+        {"/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig.GetCurrentState"});
     // The logical monitor at the origin opens with its place and its scale:
     // "int32 0", "int32 0", "double 1.5".
     std::smatch scale;

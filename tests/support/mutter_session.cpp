@@ -20,10 +20,10 @@ GVariant *call(GDBusConnection *bus, const std::string &service, const std::stri
                const std::string &interface, const std::string &method, GVariant *arguments)
 {
     GError *error = nullptr;
-    GVariant *reply = g_dbus_connection_call_sync(bus, service.c_str(), path.c_str(), interface.c_str(),
-                                                  method.c_str(), arguments, nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                  10000, nullptr, &error);
-    if (!reply) {
+    GVariant *reply =
+        g_dbus_connection_call_sync(bus, service.c_str(), path.c_str(), interface.c_str(), method.c_str(),
+                                    arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+    if (reply == nullptr) {
         std::cerr << "mutter_session: " << method << ": " << error->message << "\n";
         g_error_free(error);
     }
@@ -33,7 +33,7 @@ GVariant *call(GDBusConnection *bus, const std::string &service, const std::stri
 // The object path that a reply of one path carries; empty for none.
 std::string pathIn(GVariant *reply)
 {
-    if (!reply)
+    if (reply == nullptr)
         return {};
     const gchar *path = nullptr;
     g_variant_get(reply, "(&o)", &path);
@@ -43,8 +43,8 @@ std::string pathIn(GVariant *reply)
 }
 
 // Keeps the node that PipeWireStreamAdded names.
-void onStreamAdded(GDBusConnection *, const gchar *, const gchar *, const gchar *, const gchar *,
-                   GVariant *parameters, gpointer node)
+void onStreamAdded(GDBusConnection * /*bus*/, const gchar * /*sender*/, const gchar * /*path*/,
+                   const gchar * /*interface*/, const gchar * /*signal*/, GVariant *parameters, gpointer node)
 {
     g_variant_get(parameters, "(u)", static_cast<guint32 *>(node));
 }
@@ -52,12 +52,13 @@ void onStreamAdded(GDBusConnection *, const gchar *, const gchar *, const gchar 
 // Presses or releases one keysym through the remote desktop session.
 bool sendKey(GDBusConnection *bus, const std::string &session, guint32 keysym, bool pressed)
 {
-    GVariant *reply = call(bus, "org.gnome.Mutter.RemoteDesktop", session,
-                           "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym",
-                           g_variant_new("(ub)", keysym, pressed));
-    if (reply)
+    GVariant *reply =
+        call(bus, "org.gnome.Mutter.RemoteDesktop", session, "org.gnome.Mutter.RemoteDesktop.Session",
+             "NotifyKeyboardKeysym", g_variant_new("(ub)", keysym, pressed ? TRUE : FALSE));
+    const bool sent = reply != nullptr;
+    if (sent)
         g_variant_unref(reply);
-    return reply != nullptr;
+    return sent;
 }
 
 // Presses the keysyms in order and releases them in reverse, as a chord.
@@ -75,19 +76,19 @@ bool sendChord(GDBusConnection *bus, const std::string &session, const std::vect
 // moment after its Wayland socket is up; whether it did.
 bool waitForMutter(GDBusConnection *bus)
 {
-    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    const gint64 deadline = g_get_monotonic_time() + gint64{10} * G_USEC_PER_SEC;
     for (;;) {
         bool all = true;
         for (const char *name : {"org.gnome.Mutter.DisplayConfig", "org.gnome.Mutter.RemoteDesktop",
                                  "org.gnome.Mutter.ScreenCast"}) {
-            GVariant *owned = call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                   "NameHasOwner", g_variant_new("(s)", name));
+            GVariant *owned = call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                   "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name));
             gboolean has = FALSE;
-            if (owned) {
+            if (owned != nullptr) {
                 g_variant_get(owned, "(b)", &has);
                 g_variant_unref(owned);
             }
-            all = all && has;
+            all = all && has != FALSE;
         }
         if (all)
             return true;
@@ -105,7 +106,7 @@ bool setScale(GDBusConnection *bus, double scale)
 {
     GVariant *state = call(bus, "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
                            "org.gnome.Mutter.DisplayConfig", "GetCurrentState", nullptr);
-    if (!state)
+    if (state == nullptr)
         return false;
     guint32 serial = 0;
     GVariantIter *monitors = nullptr;
@@ -114,7 +115,7 @@ bool setScale(GDBusConnection *bus, double scale)
     std::string connector;
     std::string mode;
     GVariant *monitor = g_variant_iter_next_value(monitors);
-    if (monitor) {
+    if (monitor != nullptr) {
         const gchar *name = nullptr;
         GVariantIter *modes = nullptr;
         g_variant_get(monitor, "((&ssss)a(siiddada{sv})@a{sv})", &name, nullptr, nullptr, nullptr, &modes,
@@ -122,12 +123,13 @@ bool setScale(GDBusConnection *bus, double scale)
         connector = name;
         // The mode in use is the one whose properties say "is-current".
         GVariant *each = nullptr;
-        while (mode.empty() && (each = g_variant_iter_next_value(modes))) {
+        while (mode.empty() && (each = g_variant_iter_next_value(modes)) != nullptr) {
             const gchar *id = nullptr;
             GVariant *properties = nullptr;
-            g_variant_get(each, "(&siiddad@a{sv})", &id, nullptr, nullptr, nullptr, nullptr, nullptr, &properties);
+            g_variant_get(each, "(&siiddad@a{sv})", &id, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          &properties);
             gboolean current = FALSE;
-            if (g_variant_lookup(properties, "is-current", "b", &current) && current)
+            if (g_variant_lookup(properties, "is-current", "b", &current) != FALSE && current != FALSE)
                 mode = id;
             g_variant_unref(properties);
             g_variant_unref(each);
@@ -147,11 +149,12 @@ bool setScale(GDBusConnection *bus, double scale)
                                  connector.c_str(), mode.c_str());
     GVariant *applied = call(bus, "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
                              "org.gnome.Mutter.DisplayConfig", "ApplyMonitorsConfig",
-                             g_variant_new("(uua(iiduba(ssa{sv}))@a{sv})", serial, 1u, &logical,
+                             g_variant_new("(uua(iiduba(ssa{sv}))@a{sv})", serial, 1U, &logical,
                                            g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)));
-    if (applied)
+    const bool done = applied != nullptr;
+    if (done)
         g_variant_unref(applied);
-    return applied != nullptr;
+    return done;
 }
 
 // What the signal handlers share: the bus, the session and the count of chords.
@@ -193,7 +196,7 @@ int main(int argc, char **argv)
     }
     GError *error = nullptr;
     GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
+    if (bus == nullptr) {
         std::cerr << "mutter_session: no session bus: " << error->message << "\n";
         return 1;
     }
@@ -207,7 +210,7 @@ int main(int argc, char **argv)
     // The screen cast belongs to the remote desktop session, by its id.
     GVariant *id = call(bus, "org.gnome.Mutter.RemoteDesktop", session, "org.freedesktop.DBus.Properties",
                         "Get", g_variant_new("(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId"));
-    if (!id)
+    if (id == nullptr)
         return 1;
     GVariant *idValue = nullptr;
     g_variant_get(id, "(v)", &idValue);
@@ -231,18 +234,18 @@ int main(int argc, char **argv)
     if (stream.empty())
         return 1;
     guint32 node = 0;
-    g_dbus_connection_signal_subscribe(bus, "org.gnome.Mutter.ScreenCast", "org.gnome.Mutter.ScreenCast.Stream",
-                                       "PipeWireStreamAdded", stream.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                       onStreamAdded, &node, nullptr);
+    g_dbus_connection_signal_subscribe(
+        bus, "org.gnome.Mutter.ScreenCast", "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded",
+        stream.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onStreamAdded, &node, nullptr);
     GVariant *started = call(bus, "org.gnome.Mutter.RemoteDesktop", session,
                              "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr);
-    if (!started)
+    if (started == nullptr)
         return 1;
     g_variant_unref(started);
     // The node comes in a signal, which the default main context delivers.
-    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    const gint64 deadline = g_get_monotonic_time() + gint64{10} * G_USEC_PER_SEC;
     while (node == 0 && g_get_monotonic_time() < deadline)
-        if (!g_main_context_iteration(nullptr, FALSE))
+        if (g_main_context_iteration(nullptr, FALSE) == FALSE)
             g_usleep(10000);
     if (node == 0) {
         std::cerr << "mutter_session: the screen cast gave no PipeWire node\n";
@@ -256,7 +259,7 @@ int main(int argc, char **argv)
     g_main_loop_run(served.loop);
     GVariant *stopped = call(bus, "org.gnome.Mutter.RemoteDesktop", session,
                              "org.gnome.Mutter.RemoteDesktop.Session", "Stop", nullptr);
-    if (stopped)
+    if (stopped != nullptr)
         g_variant_unref(stopped);
     g_main_loop_unref(served.loop);
     g_object_unref(bus);
