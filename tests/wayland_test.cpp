@@ -170,6 +170,13 @@ bool drawsTitleBarThroughLibdecor()
                        std::filesystem::directory_iterator(), isNewer);
 }
 
+// Whether the fetched Wayland build draws at a fractional scale in the
+// output's own pixels: GLFW 3.4 and later ask for the surface's preferred
+// scale (wp_fractional_scale_v1) and size the buffer by it, 720 by 480 at
+// 150%, shown one to one through wp_viewporter; GLFW 3.3 draws at the next
+// whole scale, 960 by 640, which the compositor shrinks.
+bool drawsAtFractionalScale() { return drawsTitleBarThroughLibdecor(); }
+
 // Whether a pixel belongs to a dark title bar: its dark face or its light
 // writing, not weston's grey nor the shadow that fades into it.
 bool isTitleBarPixel(Rgba p) { return std::max({p.r, p.g, p.b}) <= 48 || std::min({p.r, p.g, p.b}) >= 160; }
@@ -401,25 +408,21 @@ Child startOrvalenOn(const Compositor &compositor, DesktopCase c)
 
 // Whether the compositor scales the window's pixels to the output: the X11
 // build draws at the scale told through Xft.dpi (1 when none is), which the
-// compositor scales up to the output's; and at a fractional scale the Wayland
-// build's buffer may have more pixels than the output gives it.
+// compositor scales up to the output's; at a fractional scale the Wayland
+// build's buffer has more pixels than the output gives it, unless GLFW and
+// the desktop both speak the fractional-scale protocol: Debian 12's KWin 5.27
+// does, its mutter 43 and sway's wlroots 0.15 do not, and Debian 13's and
+// testing's mutter, KWin and wlroots all do.
 bool isResampled(DesktopCase c, const Compositor &compositor)
 {
     if (!c.native)
         return c.scale != compositor.x11Scale;
-    return c.scale != std::floor(c.scale);
+    return c.scale != std::floor(c.scale) && !drawsAtFractionalScale();
 }
 
 // How many of the window's outermost pixels the desktop's own frame covers:
-// mutter draws a line of its frame over the X11 window's edge at scale 1, and
-// at a fractional scale fitting its output into its window blends the frame
-// into the window's edge.
-int frameOverlap(DesktopCase c)
-{
-    if (c.desktop != Desktop::mutter)
-        return 0;
-    return (!c.native && c.scale == 1) || c.scale != std::floor(c.scale) ? 1 : 0;
-}
+// mutter draws a line of its frame over the X11 window's edge at scale 1.
+int frameOverlap(DesktopCase c) { return c.desktop == Desktop::mutter && !c.native && c.scale == 1 ? 1 : 0; }
 
 // Expects every pixel of the band to be black: the window's own, cleared.
 void expectBlack(const Image &shot, Box band, const char *where)
