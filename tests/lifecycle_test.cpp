@@ -133,7 +133,11 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
         requestClose(x.get(), *window);
     }
     const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(15000));
-    ASSERT_TRUE(ending.has_value());
+    std::string serverState;
+    if (server)
+        serverState = isRunning(server->process->child) ? ", its X server too" : ", its X server ended";
+    ASSERT_TRUE(ending.has_value()) << "still running after 15 s" << serverState
+                                    << "; it wrote: " << readErr(orvalen.child);
     // Debian 13's Xvfb (21.1.16) crashes on the first indirect GLX request, whoever sends it.
     // orvalen may see the broken connection and end before Xvfb has finished
     // crashing, so Xvfb is given a moment to end before the case decides.
