@@ -63,11 +63,13 @@ debian_webtest="npm/npm chromium/chromium firefox-esr/firefox-esr $webkit_driver
 
 fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel mesa-dri-drivers"
 fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston
-    sway swaybg grim xhost cage kwin-wayland dbus-daemon mutter xdotool xrdb xorg-x11-server-Xwayland
+    sway swaybg grim xhost cage kwin-wayland dbus-daemon mutter pipewire wireplumber pipewire-gstreamer
+    gstreamer1-plugins-good glib2-devel xrdb xorg-x11-server-Xwayland
     man-db compiler-rt clang-tools-extra cppcheck"
 arch_build="cmake make gcc glfw mesa libglvnd"
 arch_test="clang gtest libx11 libpng xorg-server-xvfb openbox wmctrl weston sway swaybg grim
-    xorg-xhost cage kwin dbus mutter xdotool xorg-xrdb xorg-xwayland man-db compiler-rt cppcheck"
+    xorg-xhost cage kwin dbus mutter pipewire wireplumber gst-plugin-pipewire gst-plugins-good glib2
+    xorg-xrdb xorg-xwayland man-db compiler-rt cppcheck"
 # macOS builds and runs the program; the window tests need Xvfb and are Linux-only.
 macos_build="cmake glfw"
 macos_test="googletest libpng llvm cppcheck"

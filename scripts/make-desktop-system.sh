@@ -24,7 +24,7 @@ dir=$1
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 
 # The displays and desktops, with what the tests drive them by (wmctrl,
-# xdotool, xrdb, xhost, grim, D-Bus, and for headless mutter PipeWire,
+# xrdb, xhost, grim, D-Bus, and for headless mutter PipeWire,
 # WirePlumber and GStreamer's PipeWire source, which take its screen cast's
 # frames); GLFW, GL and Mesa, with what GLFW's
 # Wayland build loads, for the program that cage runs as its application;
