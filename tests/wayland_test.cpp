@@ -441,11 +441,17 @@ void expectBackground(const Image &shot, int x, int y)
         << "at " << x << "," << y << ": " << int(p.r) << "," << int(p.g) << "," << int(p.b);
 }
 
+// Whether the pixel is the window's black.
+bool isBlackAt(const Image &shot, int x, int y)
+{
+    const Rgba p = pixelAt(shot, x, y);
+    return std::max({p.r, p.g, p.b}) <= tolerance;
+}
+
 // Expects the pixel to be something other than the window's black.
 void expectNotBlack(const Image &shot, int x, int y)
 {
-    const Rgba p = pixelAt(shot, x, y);
-    EXPECT_GT(std::max({p.r, p.g, p.b}), tolerance)
+    EXPECT_FALSE(isBlackAt(shot, x, y))
         << "black at " << x << "," << y << ": the window is larger than its content";
 }
 
@@ -527,7 +533,12 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
         // title bar is on top).
         expectNotBlack(shot, content.x - 2, content.y + (content.height / 2));
         expectNotBlack(shot, content.x + content.width + 1, content.y + (content.height / 2));
-        expectNotBlack(shot, content.x + (content.width / 2), content.y + content.height + 1);
+        // mutter 50's frame ends a scaled X11 window with a light line, then
+        // a black one.
+        const int foot = content.y + content.height;
+        const int middle = content.x + (content.width / 2);
+        if (isBlackAt(shot, middle, foot))
+            expectNotBlack(shot, middle, foot + 1);
     }
     if (c.native) {
         EXPECT_EQ(readErr(orvalen.child), "");

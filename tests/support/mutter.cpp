@@ -90,8 +90,34 @@ void readXDisplays(Compositor &mutter, const std::string &log)
     const std::size_t second = log.find(services, end);
     const std::size_t secondEnd =
         second == std::string::npos ? second : log.find(' ', second + services.size());
-    if (secondEnd != std::string::npos && log.compare(second + services.size(), 1, ":") == 0)
-        mutter.xServicesDisplay = log.substr(second + services.size(), secondEnd - second - services.size());
+    if (secondEnd == std::string::npos)
+        return;
+    // ":M" up to mutter 48; "unix:/tmp/.X11-unix/XM" from mutter 50.
+    const std::string named = log.substr(second + services.size(), secondEnd - second - services.size());
+    const std::string socketPath = "unix:/tmp/.X11-unix/X";
+    if (named.rfind(':', 0) == 0)
+        mutter.xServicesDisplay = named;
+    else if (named.rfind(socketPath, 0) == 0)
+        mutter.xServicesDisplay = ":" + named.substr(socketPath.size());
+}
+
+// How many X pixels XWayland gives each screen unit: its screen's width over
+// the output's in screen units. mutter 50 sizes XWayland's screen by the next
+// whole scale (1600 by 1200 at 150%) and shrinks X11 windows by the rest, so
+// GNOME tells X11 programs that scale; older mutter keeps the screen in
+// screen units at a fractional scale and scales X11 windows up. 0 when xrandr
+// does not say.
+double xwaylandScale(const Compositor &mutter)
+{
+    const RunResult result = runFromDesktopSystem(
+        {"xrandr", "--current"},
+        environmentWith({"DISPLAY=" + mutter.xDisplay, "XAUTHORITY=" + mutter.xAuthority}, {}),
+        milliseconds(15000));
+    std::smatch current;
+    const std::regex size(R"(current ([0-9]+) x ([0-9]+))");
+    if (result.timedOut || !std::regex_search(result.out, current, size))
+        return 0;
+    return std::strtod(current[1].str().c_str(), nullptr) / mutterOutputWidth;
 }
 
 // The number after the word in the helper's output, from its last line that
@@ -123,7 +149,7 @@ std::string whyNoMutter(bool xwayland)
     std::vector<std::string> programs{"mutter",   "dbus-daemon", "dbus-send",
                                       "pipewire", "wireplumber", "gst-launch-1.0"};
     if (xwayland)
-        programs.insert(programs.end(), {"Xwayland", "xrdb"});
+        programs.insert(programs.end(), {"Xwayland", "xrdb", "xrandr"});
     return whyMissing(programs);
 }
 
@@ -204,10 +230,14 @@ Compositor startMutter(double scale, bool xwayland)
     if (mutter.castNode == 0)
         throw std::runtime_error("mutter's remote desktop session did not start: " +
                                  readErr(mutter.remote->child));
-    // At a fractional scale GNOME tells X11 programs the whole part of it, and
-    // mutter scales their windows by the rest.
-    if (xwayland)
-        publishX11Scale(mutter, std::floor(scale));
+    // GNOME tells X11 programs the scale of XWayland's screen, and mutter
+    // scales their windows by the rest.
+    if (xwayland) {
+        const double x11Scale = xwaylandScale(mutter);
+        if (x11Scale < 1)
+            throw std::runtime_error("xrandr did not give the size of mutter's XWayland screen");
+        publishX11Scale(mutter, x11Scale);
+    }
     return mutter;
 }
 

@@ -11,7 +11,7 @@
 namespace testsupport {
 
 // Whether mutter, D-Bus and dbus-send, PipeWire, WirePlumber and GStreamer are
-// installed (and Xwayland and xrdb, for XWayland), and the session helper
+// installed (and Xwayland, xrdb and xrandr, for XWayland), and the session helper
 // built; the reason when not.
 std::string whyNoMutter(bool xwayland);
 
