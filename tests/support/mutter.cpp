@@ -280,7 +280,7 @@ void mutterEndSession(const Compositor &mutter) { stop(mutter.remote->child); }
 bool mutterClose(const Compositor &mutter)
 {
     const unsigned long before = lastNumberAfter(readOut(mutter.remote->child), "keys");
-    if (kill(mutter.remote->child.pid, SIGUSR1) != 0)
+    if (mutter.remote->child.pid <= 0 || kill(mutter.remote->child.pid, SIGUSR1) != 0)
         return false;
     return waitUntil(milliseconds(10000),
                      [&] { return lastNumberAfter(readOut(mutter.remote->child), "keys") > before; });
