@@ -28,8 +28,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,--as-needed")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,--as-needed")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,--as-needed")
 
-# pkg-config, too, reads the root's own .pc files, and its paths are in the root.
-set(ENV{PKG_CONFIG_SYSROOT_DIR} "${CMAKE_SYSROOT}")
+# pkg-config reads the root's own .pc files alone. The paths they give are the
+# root's, without it in front: a root whose path has a space would be split
+# where pkg-config's flags are read (tests/support/CMakeLists.txt puts it in
+# front of them).
 set(ENV{PKG_CONFIG_LIBDIR} "${CMAKE_SYSROOT}/usr/lib/aarch64-linux-gnu/pkgconfig:${CMAKE_SYSROOT}/usr/share/pkgconfig")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
