@@ -28,7 +28,10 @@ using DlsymFunction = void *(*)(void *, const char *);
 using BeginFunction = void (*)(GLenum);
 using SwapFunction = void (*)(Display *, GLXDrawable);
 
-enum Slot : std::uint8_t { framesSlot, firstSlot, slotCount };
+// The counters' places in the shared block.
+constexpr std::size_t framesSlot = 0;
+constexpr std::size_t firstSlot = 1;
+constexpr std::size_t slotCount = 2;
 
 // The C library's own dlsym, found by version so as not to find this one.
 DlsymFunction realDlsym()

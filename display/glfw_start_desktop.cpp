@@ -56,7 +56,7 @@ std::string explained(const Attempt &attempt)
     return written.empty() ? reason : reason + " (" + written + ")";
 }
 
-#if defined(GLFW_PLATFORM_UNAVAILABLE)
+#ifdef GLFW_PLATFORM_UNAVAILABLE
 // Why each platform that this GLFW supports could not start, asked of each
 // in turn, in the order GLFW tries them itself; "; " between them.
 std::string eachPlatformsReason()
@@ -89,7 +89,7 @@ bool startGlfw()
         (void)std::fwrite(attempt.written.data(), 1, attempt.written.size(), stderr);
         return true;
     }
-#if defined(GLFW_PLATFORM_UNAVAILABLE)
+#ifdef GLFW_PLATFORM_UNAVAILABLE
     // GLFW 3.4 with more than one platform says only that none would start;
     // each platform's own reason says what is missing. The first try's
     // writing comes again with the platform that wrote it.

@@ -89,7 +89,7 @@ class Lifecycle : public testing::TestWithParam<LifecycleCase> {};
 
 TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
 {
-    const LifecycleCase c = GetParam();
+    const LifecycleCase &c = GetParam();
     const ScratchDir scratch("lifecycle");
     ASSERT_FALSE(scratch.path.empty());
     const std::string trace = (scratch.path / "glfw-trace").string();

@@ -32,7 +32,7 @@ class SwapCounter : public testing::TestWithParam<SwapCase> {};
 
 TEST_P(SwapCounter, CountsTheSwapsFromTheFirstDrawOn)
 {
-    const SwapCase c = GetParam();
+    const SwapCase &c = GetParam();
     const XServer server = startXServer();
     const ScratchDir scratch("swapcount");
     ASSERT_FALSE(scratch.path.empty());

@@ -201,7 +201,7 @@ std::string titleBarProblem(const Image &shot, Box content, int scale)
         return "more than a title bar above the content";
     int writing = 0;
     for (int y = content.y - barHeight; y < content.y; ++y)
-        for (int x = content.x + (content.width * 2 / 5); x < content.x + content.width * 3 / 5; ++x)
+        for (int x = content.x + (content.width * 2 / 5); x < content.x + (content.width * 3 / 5); ++x)
             writing += std::min({pixelAt(shot, x, y).r, pixelAt(shot, x, y).g, pixelAt(shot, x, y).b}) >= 160
                            ? 1
                            : 0;

@@ -208,7 +208,7 @@ class ScaledXDisplay : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
 {
-    const ScaleCase c = GetParam();
+    const ScaleCase &c = GetParam();
     const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer(2048, 1536);
     const XConnection x = connectTo(server.display);

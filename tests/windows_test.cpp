@@ -153,7 +153,7 @@ TEST_P(WindowsTriangle, ShowsTheBlendedTriangleAndClosesThroughTheWindowManager)
 {
     if (const std::string why = whyNotRunnable(); !why.empty())
         GTEST_SKIP() << why;
-    const PictureCase c = GetParam();
+    const PictureCase &c = GetParam();
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     const WineSession wine(wineEnvironment(x11Environment(server)));

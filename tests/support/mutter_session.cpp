@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 #include <glib-unix.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -76,7 +77,7 @@ bool sendChord(GDBusConnection *bus, const std::string &session, const std::vect
 // moment after its Wayland socket is up; whether it did.
 bool waitForMutter(GDBusConnection *bus)
 {
-    const gint64 deadline = g_get_monotonic_time() + gint64{10} * G_USEC_PER_SEC;
+    const gint64 deadline = g_get_monotonic_time() + (gint64{10} * G_USEC_PER_SEC);
     for (;;) {
         bool all = true;
         for (const char *name : {"org.gnome.Mutter.DisplayConfig", "org.gnome.Mutter.RemoteDesktop",
@@ -172,7 +173,7 @@ gboolean onCloseAsked(gpointer data)
     const guint32 alt = 0xffe9;
     const guint32 f4 = 0xffc1;
     if (sendChord(session->bus, session->path, {alt, f4}))
-        std::cout << "keys " << ++session->chords << std::endl;
+        std::cout << "keys " << ++session->chords << '\n' << std::flush;
     return G_SOURCE_CONTINUE;
 }
 
@@ -190,7 +191,7 @@ gboolean onEndAsked(gpointer data)
 int main(int argc, char **argv)
 {
     const double scale = argc == 2 ? std::strtod(argv[1], nullptr) : 0;
-    if (!(scale >= 1 && scale <= 4)) {
+    if (std::isnan(scale) || scale < 1 || scale > 4) {
         std::cerr << "usage: mutter_session SCALE (1 to 4)\n";
         return 2;
     }
@@ -243,7 +244,7 @@ int main(int argc, char **argv)
         return 1;
     g_variant_unref(started);
     // The node comes in a signal, which the default main context delivers.
-    const gint64 deadline = g_get_monotonic_time() + gint64{10} * G_USEC_PER_SEC;
+    const gint64 deadline = g_get_monotonic_time() + (gint64{10} * G_USEC_PER_SEC);
     while (node == 0 && g_get_monotonic_time() < deadline)
         if (g_main_context_iteration(nullptr, FALSE) == FALSE)
             g_usleep(10000);
@@ -251,7 +252,7 @@ int main(int argc, char **argv)
         std::cerr << "mutter_session: the screen cast gave no PipeWire node\n";
         return 1;
     }
-    std::cout << "node " << node << std::endl;
+    std::cout << "node " << node << '\n' << std::flush;
 
     Session served{bus, session, g_main_loop_new(nullptr, FALSE), 0};
     g_unix_signal_add(SIGUSR1, onCloseAsked, &served);
