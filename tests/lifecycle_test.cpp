@@ -41,8 +41,8 @@ constexpr bool glfwTriesEachPlatform = ORVALEN_GLFW_MINOR >= 4;
 
 struct LifecycleCase {
     std::string name;
-    Surroundings surroundings;
-    int status;
+    Surroundings surroundings{};
+    int status = 0;
     std::string err;   // all it writes to standard error
     std::string trace; // the GLFW calls, in order
 };

@@ -20,9 +20,9 @@ using namespace testsupport;
 namespace {
 
 struct SwapCase {
-    const char *name;
+    const char *name = "";
     std::vector<std::string> swaps; // the probe's arguments, one swap each
-    std::int64_t frames;            // the frames the counter must count
+    std::int64_t frames = 0;        // the frames the counter must count
 };
 
 // Names the case in test listings.

@@ -61,7 +61,7 @@ void expectAllBlack(XLink *x, WindowId window)
 struct TriangleCase {
     std::string name;
     std::vector<std::string> arguments;
-    Corners corners; // what the arguments mean
+    Corners corners{}; // what the arguments mean
 };
 
 // Shows a case by its name in test listings.
@@ -196,9 +196,9 @@ TEST(ResizedWindow, KeepsTheFirstViewport)
 // published, nothing changes.
 struct ScaleCase {
     std::string name;
-    int dpi; // 0: none published
-    int width;
-    int height;
+    int dpi = 0; // 0: none published
+    int width = 0;
+    int height = 0;
 };
 
 // Shows a case by its name in test listings.

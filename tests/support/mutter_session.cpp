@@ -160,10 +160,10 @@ bool setScale(GDBusConnection *bus, double scale)
 
 // What the signal handlers share: the bus, the session and the count of chords.
 struct Session {
-    GDBusConnection *bus;
+    GDBusConnection *bus = nullptr;
     std::string path;
-    GMainLoop *loop;
-    int chords;
+    GMainLoop *loop = nullptr;
+    int chords = 0;
 };
 
 // Presses Alt+F4, as a user closes a window, and says so.
