@@ -36,8 +36,8 @@ void writeConfig(const std::string &path)
            "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n";
 }
 
-// The environment for anything started on the compositor, weston included: its
-// runtime folder and the private home, no X display, and the given settings.
+} // namespace
+
 std::vector<std::string> environmentOn(const Compositor &compositor, std::vector<std::string> set)
 {
     std::vector<std::string> all = privateHome(*compositor.home);
@@ -45,8 +45,6 @@ std::vector<std::string> environmentOn(const Compositor &compositor, std::vector
     all.insert(all.end(), set.begin(), set.end());
     return environmentWith(all, {"DISPLAY", "WAYLAND_DISPLAY"});
 }
-
-} // namespace
 
 Compositor::~Compositor()
 {

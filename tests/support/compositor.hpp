@@ -39,6 +39,10 @@ struct Compositor {
     ~Compositor();
 };
 
+// The environment for anything started on the compositor, itself included: its
+// runtime folder and the private home, no display, and the given settings.
+std::vector<std::string> environmentOn(const Compositor &compositor, std::vector<std::string> set);
+
 // Gives the compositor a private home and a private runtime folder (mode
 // 0700), both named after it.
 void makePrivateFolders(Compositor &compositor, const std::string &name);

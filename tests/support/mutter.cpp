@@ -132,14 +132,6 @@ unsigned long lastNumberAfter(const std::string &output, const std::string &word
     return number;
 }
 
-// The private home and the runtime folder, where PipeWire's socket is.
-std::vector<std::string> withRuntimeDir(const Compositor &mutter)
-{
-    std::vector<std::string> set = privateHome(*mutter.home);
-    set.push_back("XDG_RUNTIME_DIR=" + mutter.runtimeDir);
-    return set;
-}
-
 } // namespace
 
 std::string whyNoMutter(bool xwayland)
@@ -246,11 +238,11 @@ Image mutterScreenshot(const Compositor &mutter)
     const std::string shot = mutter.runtimeDir + "/shot.png";
     std::error_code ignored;
     fs::remove(shot, ignored);
-    const RunResult result = runFromDesktopSystem(
-        {"gst-launch-1.0", "-q", "pipewiresrc", "path=" + std::to_string(mutter.castNode), "num-buffers=1",
-         "!", "videoconvert", "!", "video/x-raw,format=RGBA", "!", "pngenc", "!", "filesink",
-         "location=" + shot},
-        environmentWith(withRuntimeDir(mutter), {"DISPLAY", "WAYLAND_DISPLAY"}), milliseconds(15000));
+    const RunResult result = runFromDesktopSystem({"gst-launch-1.0", "-q", "pipewiresrc",
+                                                   "path=" + std::to_string(mutter.castNode), "num-buffers=1",
+                                                   "!", "videoconvert", "!", "video/x-raw,format=RGBA", "!",
+                                                   "pngenc", "!", "filesink", "location=" + shot},
+                                                  environmentOn(mutter, {}), milliseconds(15000));
     const bool taken = !result.timedOut && result.ending.exited && result.ending.status == 0;
     return taken && fs::exists(shot) ? readPng(shot) : Image{};
 }
