@@ -22,18 +22,18 @@
 //   CSS zoom puts it; its pixel ratio is GDK's whole-number scale, fixed when
 //   it starts.
 // Every view is 1200 by 900 CSS pixels, so that a canvas zoomed by 2 fits.
-// Every engine gets a home, cache and config folder of its own, removed when
-// it closes, so that it leaves the user's home alone; every process it starts
-// is ended by its id.
+// Every engine gets a home, cache and config folder of its own, so that it
+// leaves the user's home alone; when it closes, every process still running
+// with that home is ended by its id, and then the home is removed.
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
 import { Builder } from "selenium-webdriver";
 import { PNG } from "pngjs";
+import { privateHome } from "./home.mjs";
 import { startXserver } from "./xserver.mjs";
 
 // The size of every view, in CSS pixels.
@@ -64,14 +64,6 @@ export function missing(name) {
   return absent.length ? `not installed: ${absent.join(", ")} (scripts/install-deps.sh webtest installs it)` : null;
 }
 
-// A private home for a browser; its environment, and a function that removes it.
-function privateHome() {
-  const home = mkdtempSync(join(tmpdir(), "orvalen-browser-home-"));
-  const env = { ...process.env, HOME: home, XDG_CACHE_HOME: join(home, ".cache"), XDG_CONFIG_HOME: join(home, ".config"),
-    XDG_DATA_HOME: join(home, ".local", "share") };
-  return { env, remove: () => rmSync(home, { recursive: true, force: true }) };
-}
-
 // Decodes a PNG, as the drivers give their screenshots.
 const decode = (png) => {
   const image = PNG.sync.read(Buffer.from(png));
@@ -79,20 +71,33 @@ const decode = (png) => {
 };
 
 // Playwright's Chromium, headless, with WebGL on SwiftShader (or none at all),
-// and without its background traffic, which a closed network refuses.
+// and without its background traffic, which a closed network refuses; the
+// browser, and close(), which resolves once it and its home are gone.
 export async function chromiumBrowser({ webgl = true } = {}) {
   const home = privateHome();
   const args = ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic",
     "--no-first-run", webgl ? "--enable-unsafe-swiftshader" : "--disable-webgl"];
   if (webgl) args.push("--use-angle=swiftshader");
-  const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args, env: home.env });
-  browser.on("disconnected", home.remove);
-  return browser;
+  let browser;
+  try {
+    browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args, env: home.env });
+  } catch (error) {
+    await home.remove();
+    throw error;
+  }
+  const close = async () => {
+    try {
+      await browser.close();
+    } finally {
+      await home.remove();
+    }
+  };
+  return { browser, close };
 }
 
 // Chromium behind the engines' interface.
 async function launchChromium({ webgl }) {
-  const browser = await chromiumBrowser({ webgl });
+  const { browser, close } = await chromiumBrowser({ webgl });
   // Each page in a context of its own, so that nothing is shared between them.
   const open = async (url, { ratio }) => {
     const context = await browser.newContext({ viewport: view });
@@ -136,7 +141,7 @@ async function launchChromium({ webgl }) {
       close: () => context.close(),
     };
   };
-  return { open, close: () => browser.close() };
+  return { open, close };
 }
 
 // Firefox ESR, headless, on a private X server, with WebGL (or with it
@@ -154,8 +159,8 @@ async function launchFirefox({ webgl }) {
       extraPrefsFirefox: webgl ? {} : { "webgl.disabled": true },
     });
   } catch (error) {
+    await home.remove();
     x.stop();
-    home.remove();
     throw error;
   }
   const open = async (url, { ratio }) => {
@@ -179,8 +184,8 @@ async function launchFirefox({ webgl }) {
     try {
       await browser.close();
     } finally {
+      await home.remove();
       x.stop();
-      home.remove();
     }
   };
   return { open, close };
@@ -221,10 +226,11 @@ async function launchWebKit({ webgl, ratio }) {
     env: { ...home.env, DISPLAY: x.display, GDK_SCALE: String(ratio) },
   });
   const server = `http://127.0.0.1:${port}`;
-  const stop = () => {
-    if (driver.exitCode === null && driver.signalCode === null) process.kill(driver.pid, "SIGTERM");
+  // The driver, and the MiniBrowsers and web processes it started, all run
+  // with the private home, and end with it.
+  const stop = async () => {
+    await home.remove();
     x.stop();
-    home.remove();
   };
   // The driver is ready once it answers its status.
   const deadline = Date.now() + 30000;
@@ -232,7 +238,7 @@ async function launchWebKit({ webgl, ratio }) {
     const ready = await fetch(`${server}/status`).then((r) => r.ok, () => false);
     if (ready) break;
     if (Date.now() > deadline || driver.exitCode !== null) {
-      stop();
+      await stop();
       throw new Error("WebKitWebDriver did not start");
     }
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -273,7 +279,7 @@ async function launchWebKit({ webgl, ratio }) {
       close: () => session.quit(),
     };
   };
-  return { open, close: async () => stop() };
+  return { open, close: stop };
 }
 
 const launchers = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit };

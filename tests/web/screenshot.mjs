@@ -13,7 +13,7 @@ if (!webDir || !output) {
 }
 const corners = [-0.5, -0.5, 0.5, -0.5, 0, 0.5];
 const served = await serveFolder(webDir);
-const browser = await chromiumBrowser();
+const { browser, close } = await chromiumBrowser();
 const canvasPixels = async (page) => PNG.sync.read(await page.locator("canvas").screenshot());
 try {
   const page = await browser.newPage({ viewport: { width: 528, height: 400 }, deviceScaleFactor: 1 });
@@ -25,6 +25,6 @@ try {
   }
   await writeFile(output, await page.screenshot());
 } finally {
-  await browser.close();
+  await close();
   served.server.close();
 }

@@ -1,0 +1,60 @@
+// A private home for a browser engine, and its removal once every process that
+// runs with it has ended. A browser's helpers (its GPU, web or content
+// processes) can outlive the process that its driver waits for; removed before
+// they end, the home would be made anew by the caches they still write (Mesa's
+// shader cache, for one), and left behind in the temporary folder.
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+// How long the processes left in a home get to end on SIGTERM before SIGKILL.
+const graceMs = 5000;
+
+// The ids of the processes whose environment sets HOME to home: every process
+// that an engine starts inherits it. Other users' processes cannot be read, and
+// an ended one that is not yet reaped has no environment, so neither counts.
+function processesWithHome(home) {
+  const mark = Buffer.from(`\0HOME=${home}\0`);
+  const ids = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    try {
+      if (Buffer.concat([Buffer.from([0]), readFileSync(`/proc/${entry}/environ`)]).includes(mark)) ids.push(Number(entry));
+    } catch {
+      // Ended meanwhile, or another user's.
+    }
+  }
+  return ids;
+}
+
+// Sends a signal to each process of ids that is still there.
+function signalEach(ids, signal) {
+  for (const id of ids) {
+    try {
+      process.kill(id, signal);
+    } catch {
+      // Ended meanwhile.
+    }
+  }
+}
+
+// Ends, by their ids, the processes still running with home, then removes it.
+async function endAndRemove(home) {
+  const deadline = Date.now() + graceMs;
+  let signal = "SIGTERM";
+  for (let ids = processesWithHome(home); ids.length; ids = processesWithHome(home)) {
+    if (signal === "SIGTERM" && Date.now() > deadline) signal = "SIGKILL";
+    signalEach(ids, signal);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  rmSync(home, { recursive: true, force: true });
+}
+
+// A new private home: its environment for an engine, and remove(), which
+// resolves once the engine's processes have ended and the home is gone.
+export function privateHome() {
+  const home = mkdtempSync(join(tmpdir(), "orvalen-browser-home-"));
+  const env = { ...process.env, HOME: home, XDG_CACHE_HOME: join(home, ".cache"), XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_DATA_HOME: join(home, ".local", "share") };
+  return { env, remove: () => endAndRemove(home) };
+}
