@@ -14,8 +14,7 @@ esac
 
 "$root/scripts/build-web.sh" >/dev/null
 "$root/scripts/install-deps.sh" webtest
-(cd "$root/tests/web" &&
-    npm_config_cache="$root/build-web/npm-cache" npm ci --no-audit --no-fund --loglevel=error >&2)
+"$root/scripts/fetch-web-drivers.sh"
 chromium_version=$(chromium --version 2>/dev/null || echo "Chromium, version unknown")
 firefox_version=$(firefox-esr --version 2>/dev/null || echo "Firefox ESR, version unknown")
 webkit_version=$(dpkg-query -W -f='WebKitGTK ${Version}' libwebkit2gtk-4.1-0 2>/dev/null || echo "WebKitGTK, version unknown")

@@ -5,7 +5,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/build-web.sh" >/dev/null
+"$root/scripts/fetch-web-drivers.sh"
 cd "$root/tests/web"
-npm_config_cache="$root/build-web/npm-cache" npm ci --no-audit --no-fund --loglevel=error >&2
 node screenshot.mjs "$root/build-web" "$root/docs/orvalen-web.png"
 echo "wrote docs/orvalen-web.png"
