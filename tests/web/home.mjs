@@ -41,10 +41,8 @@ function signalEach(ids, signal) {
 // Ends, by their ids, the processes still running with home, then removes it.
 async function endAndRemove(home) {
   const deadline = Date.now() + graceMs;
-  let signal = "SIGTERM";
   for (let ids = processesWithHome(home); ids.length; ids = processesWithHome(home)) {
-    if (signal === "SIGTERM" && Date.now() > deadline) signal = "SIGKILL";
-    signalEach(ids, signal);
+    signalEach(ids, Date.now() > deadline ? "SIGKILL" : "SIGTERM");
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   rmSync(home, { recursive: true, force: true });
