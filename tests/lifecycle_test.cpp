@@ -71,18 +71,43 @@ bool endsWithin(const Child &child, milliseconds timeout)
     return true;
 }
 
-// In a sanitizer build, lets Mesa's indirect GLX read past the end of the
-// version string it parses with strtol, a fault of Mesa's own that ASan reports
-// from its strtol interceptor. The suppression names only interceptor calls
-// made from that library; the file goes in dir, whose path has no spaces,
+// The most that orvalen may allocate on an indirect GLX display: far more
+// than it needs there (tens of megabytes), far less than the arrays below.
+constexpr long indirectGlxAllocationLimitMiB = 1024;
+
+// Bounds what orvalen may allocate on an indirect GLX display, so that the case
+// ends the same way every time. Debian 12's Mesa (22.3) reads past the end of
+// the empty version string that its Xvfb (21.1) answers, and so now and then
+// takes a minor version of 3 or more from whatever follows on the heap. It
+// then asks for GL_MAX_TEXTURE_UNITS, which that Xvfb answers from a buffer it
+// never filled, and callocs and fills an array of that many units: up to 17 GB
+// and a minute of faulting pages in. Under the bound that calloc fails at
+// once, and Mesa takes its usual failure. A sanitizer build reserves terabytes
+// of shadow memory, which a data limit would refuse, so there its allocator
+// is told the bound instead, and also lets Mesa's over-read pass: ASan reports
+// it from its strtol interceptor, and the suppression names only calls made
+// from Mesa's GLX library. The file goes in dir, whose path has no spaces,
 // which would split ASAN_OPTIONS.
-void suppressMesaIndirectGlxRead(std::vector<std::string> &env, const ScratchDir &dir)
+std::vector<std::string> boundedForIndirectGlx(std::vector<std::string> command,
+                                               std::vector<std::string> &env, const ScratchDir &dir)
 {
+#if ORVALEN_SANITIZE
     const std::string file = (dir.path / "asan.supp").string();
     std::ofstream(file) << "interceptor_via_lib:libGLX_mesa.so.0\n";
     for (std::string &entry : env)
         if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
-            entry += ":suppressions=" + file;
+            entry += ":suppressions=" + file + ":allocator_may_return_null=1:max_allocation_size_mb=" +
+                     std::to_string(indirectGlxAllocationLimitMiB);
+    return command;
+#else
+    (void)env;
+    (void)dir;
+    // util-linux's prlimit, from the host: an emulator, where there is one,
+    // starts under the bound too, since it takes no such limit from its guest.
+    const std::string bytes = std::to_string(indirectGlxAllocationLimitMiB * 1024 * 1024);
+    command.insert(command.begin(), {findOnPath("prlimit"), "--data=" + bytes, "--"});
+    return command;
+#endif
 }
 
 class Lifecycle : public testing::TestWithParam<LifecycleCase> {};
@@ -119,13 +144,14 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
         server = std::make_unique<XServer>(startXServer(1024, 768, extra));
         env = x11Environment(*server);
         env.insert(env.end(), traced.begin(), traced.end());
-        if (c.surroundings == Surroundings::indirectGlx) {
-            env.emplace_back("LIBGL_ALWAYS_INDIRECT=1");
-            suppressMesaIndirectGlxRead(env, scratch);
-        }
     }
 
-    Process orvalen(spawn(orvalenCommand(defaultCorners()), env));
+    std::vector<std::string> command = orvalenCommand(defaultCorners());
+    if (c.surroundings == Surroundings::indirectGlx) {
+        env.emplace_back("LIBGL_ALWAYS_INDIRECT=1");
+        command = boundedForIndirectGlx(command, env, scratch);
+    }
+    Process orvalen(spawn(command, env));
     if (c.surroundings == Surroundings::display) {
         const XConnection x = connectTo(server->display);
         const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));

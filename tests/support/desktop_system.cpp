@@ -44,7 +44,9 @@ std::vector<std::string> inDesktopSystem(std::vector<std::string> argv)
     // wlroots refuses to put XWayland's sockets in a folder that is neither
     // root's nor its own. X clients out here reach the servers in there
     // through their abstract sockets, which the shared network namespace
-    // holds, and the lock files in /tmp keep the display numbers apart.
+    // holds. Those sockets also keep the display numbers apart: Xvfb
+    // -displayfd writes no /tmp/.XN-lock file, and takes the first number
+    // whose socket is free; only XWayland writes lock files.
     std::vector<std::string> command{
         "bwrap",       "--bind",      root,        "/",          "--dev-bind", "/dev",           "/dev",
         "--bind",      "/proc",       "/proc",     "--ro-bind",  "/sys",       "/sys",           "--bind",
