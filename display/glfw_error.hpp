@@ -7,6 +7,10 @@ struct GlfwError {
     const char *description;
 };
 
+// Has GLFW keep its errors for lastGlfwError where it cannot keep them itself
+// (before 3.3, which has no glfwGetError). On the desktop; call before glfwInit.
+void keepGlfwErrors();
+
 // GLFW's last error, which reading clears. Must be read before glfwTerminate,
 // which discards it.
 GlfwError lastGlfwError();

@@ -83,6 +83,7 @@ std::string eachPlatformsReason()
 
 bool startGlfw()
 {
+    keepGlfwErrors();
     const Attempt attempt = attemptInit();
     if (attempt.started) {
         // Nothing failed: what was written goes out as it was.

@@ -193,13 +193,27 @@ TEST(ResizedWindow, KeepsTheFirstViewport)
 // A display that publishes its scale as Xft.dpi, as GNOME and the other HiDPI
 // X11 desktops do: the window keeps 480 by 320 screen units, so it gets that
 // many more pixels, and the picture fills it at that size. Where no scale is
-// published, nothing changes.
+// published, nothing changes. GLFW 3.2 cannot read the scale: there the
+// window is 480 by 320 pixels whatever is published.
 struct ScaleCase {
     std::string name;
     int dpi = 0; // 0: none published
     int width = 0;
     int height = 0;
 };
+
+// Whether the GLFW built against scales the window by Xft.dpi (3.3 and later).
+constexpr bool glfwScalesByDpi = ORVALEN_GLFW_MINOR >= 3;
+
+// The case as the GLFW built against shows it.
+ScaleCase asThisGlfwScales(ScaleCase c)
+{
+    if (!glfwScalesByDpi) {
+        c.width = 480;
+        c.height = 320;
+    }
+    return c;
+}
 
 // Shows a case by its name in test listings.
 void PrintTo(const ScaleCase &c, std::ostream *out) { *out << c.name; }
@@ -208,7 +222,7 @@ class ScaledXDisplay : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
 {
-    const ScaleCase &c = GetParam();
+    const ScaleCase c = asThisGlfwScales(GetParam());
     const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer(2048, 1536);
     const XConnection x = connectTo(server.display);
