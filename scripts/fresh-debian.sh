@@ -119,6 +119,15 @@ fi
 printf '#!/bin/sh\nexit 101\n' >"$system/usr/sbin/policy-rc.d"
 chmod 0755 "$system/usr/sbin/policy-rc.d"
 
+# GLFW's library sources for scripts/test-glfw.sh, which live beside the
+# checkout, not in it: a read-only copy, which the command finds through
+# ORVALEN_GLFW_SOURCES. Without them there, that script says so.
+glfw_sources=/var/tmp/orvalen-glfw-sources
+if [ -d "${ORVALEN_GLFW_SOURCES:-$root/../shared/glfw}" ]; then
+    cp -R "${ORVALEN_GLFW_SOURCES:-$root/../shared/glfw}" "$system$glfw_sources"
+    chmod -R a+rX,a-w "$system$glfw_sources"
+fi
+
 # The checkout's commit, as a bundle that the newcomer clones from inside.
 bundle=/var/tmp/orvalen.bundle
 branch=$(git -C "$root" symbolic-ref -q --short HEAD || true)
@@ -140,8 +149,8 @@ else
     exec 8</dev/null
 fi
 unshare --mount --propagation private --pid --kill-child sh -eu -c '
-    system=$1 archives=$2 bundle=$3 clone=$4 user=$5
-    shift 5
+    system=$1 archives=$2 bundle=$3 clone=$4 user=$5 glfw_sources=$6
+    shift 6
     # The system becomes the root through pivot_root, not chroot: in a chroot
     # the kernel refuses user namespaces, which the tests make and enter.
     mount --rbind "$system" "$system"
@@ -173,8 +182,8 @@ unshare --mount --propagation private --pid --kill-child sh -eu -c '
     exec /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
         su --login --command="mkdir -p \"\${2%/*}\" && git -c advice.detachedHead=false -c init.defaultBranch=main clone -q \"\$1\" \"\$2\" &&
             cd \"\$2\" && shift 2 && exec env \"\$@\"" -- "$user" sh "$bundle" "$clone" \
-        LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" ORVALEN_FRESH_DEBIAN=1 "$@"
-' sh "$system" "$archives" "$bundle" "$clone" "$user" "$@" 0<&8 8<&- 9>&- &
+        LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" ORVALEN_FRESH_DEBIAN=1 ORVALEN_GLFW_SOURCES="$glfw_sources" "$@"
+' sh "$system" "$archives" "$bundle" "$clone" "$user" "$glfw_sources" "$@" 0<&8 8<&- 9>&- &
 command_pid=$!
 trap 'kill -KILL "$command_pid" 2>/dev/null; wait "$command_pid" || true; exit 130' INT
 trap 'kill -KILL "$command_pid" 2>/dev/null; wait "$command_pid" || true; exit 143' TERM

@@ -10,6 +10,8 @@
 #   check  clang with its sanitizer and libFuzzer runtimes, clang-tidy,
 #          clang-format and cppcheck, for scripts/sanitize.sh, lint.sh and
 #          fuzz.sh (Debian; elsewhere the test group has them);
+#   glfw   the X11 headers that GLFW's own build needs, for the GLFW releases
+#          that scripts/test-glfw.sh builds from source;
 #   fresh  debootstrap, for scripts/fresh-debian.sh (Debian only);
 #   windows  MinGW-w64 and Wine, for the Windows build and its tests (Debian only);
 #   arm64  debootstrap, clang, lld and arm64 binutils, for the 64-bit ARM
@@ -39,6 +41,9 @@ debian_test="
 "
 # check: what the sanitizer build, the fuzzing and the static analysis need.
 debian_check="clang libclang-rt-dev clang-tidy clang-format cppcheck"
+# glfw: what GLFW 3.2 and 3.3 need to build their X11 library (RandR,
+# Xinerama, Xcursor and XInput; Xlib and GL come with the build group).
+debian_glfw="libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libgl-dev"
 debian_fresh="debootstrap"
 # arm64: debootstrap downloads the arm64 root, clang compiles for it, lld
 # links, and Debian's arm64 binutils strip the packaged program; the emulator
@@ -62,11 +67,13 @@ esac
 debian_webtest="npm/npm chromium/chromium firefox-esr/firefox-esr $webkit_driver/WebKitWebDriver xvfb/Xvfb"
 
 fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel mesa-dri-drivers"
+fedora_glfw="libX11-devel libXrandr-devel libXinerama-devel libXcursor-devel libXi-devel"
 fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston
     sway swaybg grim xhost cage kwin-wayland dbus-daemon mutter pipewire wireplumber pipewire-gstreamer
     gstreamer1-plugins-good glib2-devel xrdb xorg-x11-server-Xwayland
     man-db compiler-rt clang-tools-extra cppcheck"
 arch_build="cmake make gcc glfw mesa libglvnd"
+arch_glfw="libx11 libxrandr libxinerama libxcursor libxi"
 arch_test="clang gtest libx11 libpng xorg-server-xvfb openbox wmctrl weston sway swaybg grim
     xorg-xhost cage kwin dbus mutter pipewire wireplumber gst-plugin-pipewire gst-plugins-good glib2
     xorg-xrdb xorg-xwayland man-db compiler-rt cppcheck"
@@ -77,8 +84,8 @@ macos_test="googletest libpng llvm cppcheck"
 groups=${*:-build test}
 for group in $groups; do
     case $group in
-    build | test | check | fresh | windows | arm64 | web | webtest) ;;
-    *) echo "usage: scripts/install-deps.sh [build] [test] [check] [fresh] [windows] [arm64] [web] [webtest]" >&2; exit 2 ;;
+    build | test | check | glfw | fresh | windows | arm64 | web | webtest) ;;
+    *) echo "usage: scripts/install-deps.sh [build] [test] [check] [glfw] [fresh] [windows] [arm64] [web] [webtest]" >&2; exit 2 ;;
     esac
 done
 
