@@ -17,6 +17,15 @@ struct DisplayLink {
 // signal's default action would kill the program when the server has gone.
 void surviveBrokenConnections();
 
+// From now on, has an X protocol error or a broken X connection end the
+// program with status 1 and one line that says why, in place of Xlib's own
+// report (six lines for an error, one without the program's name for a lost
+// connection). Only for a window that GLFW opened on X11; nothing elsewhere.
+// Called once the window is up: GLFW 3.3 resets Xlib's error handler to the
+// default after each piece of its own work that may fail (creating the window
+// and its context), and does no such work once the window is there.
+void endOnX11Faults();
+
 // Finds the connection of the window that GLFW has opened.
 DisplayLink linkToDisplay();
 

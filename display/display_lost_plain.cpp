@@ -5,6 +5,8 @@
 
 void surviveBrokenConnections() {}
 
+void endOnX11Faults() {}
+
 DisplayLink linkToDisplay() { return {}; }
 
 bool isDisplayLost(DisplayLink /*link*/) { return false; }

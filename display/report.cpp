@@ -1,10 +1,13 @@
-// Writes the program's lines on standard error. A line that cannot be written
-// has nowhere else to go, so the results of the writes are not looked at.
+// Writes the program's lines on standard error, each in one write, so that a
+// line never mixes with what another program writes to the same terminal or
+// log. A line that cannot be written has nowhere else to go, so the results
+// of the writes are not looked at.
 #include "report.hpp"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -14,12 +17,13 @@ void reportLine(const char *prefix, const char *reason)
     std::size_t length = std::strlen(reason);
     while (length > 0 && std::isspace(static_cast<unsigned char>(reason[length - 1])) != 0)
         --length;
-    (void)std::fputs(prefix, stderr);
+    std::string line = prefix;
     if (length == 0)
-        (void)std::fputs("GLFW gave no reason", stderr);
+        line += "GLFW gave no reason";
     for (std::size_t i = 0; i < length; ++i)
-        (void)std::fputc(reason[i] == '\n' || reason[i] == '\r' ? ' ' : reason[i], stderr);
-    (void)std::fputc('\n', stderr);
+        line += reason[i] == '\n' || reason[i] == '\r' ? ' ' : reason[i];
+    line += '\n';
+    (void)std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 } // namespace
@@ -27,3 +31,5 @@ void reportLine(const char *prefix, const char *reason)
 void reportNoWindow(const char *reason) { reportLine("orvalen: cannot open a window: ", reason); }
 
 void reportDisplayLost(const char *reason) { reportLine("orvalen: lost the display: ", reason); }
+
+void reportWindowLost(const char *reason) { reportLine("orvalen: lost the window: ", reason); }

@@ -1,4 +1,5 @@
-// The program's own lines on standard error, each one line whatever it quotes.
+// The program's own lines on standard error, each one line whatever it quotes,
+// and each written in one piece.
 #pragma once
 
 // Writes "orvalen: cannot open a window: " and the reason: line breaks in it
@@ -8,3 +9,6 @@ void reportNoWindow(const char *reason);
 
 // Writes "orvalen: lost the display: " and the reason, kept to one line likewise.
 void reportDisplayLost(const char *reason);
+
+// Writes "orvalen: lost the window: " and the reason, kept to one line likewise.
+void reportWindowLost(const char *reason);

@@ -58,6 +58,7 @@ int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3
         return -1;
     }
 
+    endOnX11Faults();
     glfwSetFramebufferSizeCallback(window, keepViewport);
     glfwMakeContextCurrent(window);
     // GLFW makes the context current once while it creates the window, which

@@ -25,8 +25,9 @@
 set -eu
 
 # build: compilers, CMake, GLFW and OpenGL (GLVND's libOpenGL, which CMake's
-# OpenGL::GL and OpenGL::GLX name, comes with libopengl-dev), and Mesa to draw.
-debian_build="cmake make g++ libglfw3 libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri"
+# OpenGL::GL and OpenGL::GLX name, comes with libopengl-dev), Xlib's headers,
+# for the handlers that report a lost X display in one line, and Mesa to draw.
+debian_build="cmake make g++ libglfw3 libglfw3-dev libgl-dev libopengl-dev libx11-dev libgl1-mesa-dri"
 # test: GoogleTest, Xlib for the window probe, libpng, GIO for the helper
 # that drives headless mutter, what GLFW's Wayland
 # build loads, dpkg's tools for the package tests, and git, whose two clones of
@@ -66,13 +67,13 @@ bookworm | trixie) webkit_driver=webkit2gtk-driver ;;
 esac
 debian_webtest="npm/npm chromium/chromium firefox-esr/firefox-esr $webkit_driver/WebKitWebDriver xvfb/Xvfb"
 
-fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel mesa-dri-drivers"
+fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel libX11-devel mesa-dri-drivers"
 fedora_glfw="libX11-devel libXrandr-devel libXinerama-devel libXcursor-devel libXi-devel"
 fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston
     sway swaybg grim xhost cage kwin-wayland dbus-daemon mutter pipewire wireplumber pipewire-gstreamer
     gstreamer1-plugins-good glib2-devel xrdb xorg-x11-server-Xwayland
     man-db compiler-rt clang-tools-extra cppcheck"
-arch_build="cmake make gcc glfw mesa libglvnd"
+arch_build="cmake make gcc glfw mesa libglvnd libx11"
 arch_glfw="libx11 libxrandr libxinerama libxcursor libxi"
 arch_test="clang gtest libx11 libpng xorg-server-xvfb openbox wmctrl weston sway swaybg grim
     xorg-xhost cage kwin dbus mutter pipewire wireplumber gst-plugin-pipewire gst-plugins-good glib2

@@ -38,8 +38,8 @@ for version in $versions; do
         continue
         ;;
     esac
-    echo "test-glfw: GLFW $version: the command line, the window, the lifecycle and a lost X server" >&2
+    echo "test-glfw: GLFW $version: the command line, the window, the lifecycle, a lost X server and window" >&2
     (cd "$build" && ctest --parallel "$jobs" --output-on-failure -L display) || status=1
-    (cd "$build" && ctest --output-on-failure -R XServerLost) || status=1
+    (cd "$build" && ctest --output-on-failure -R 'XServerLost|DestroyedWindow') || status=1
 done
 exit "$status"

@@ -65,6 +65,13 @@ long residentKiB(pid_t pid)
     return -1;
 }
 
+// Expects text to be one line that begins with start.
+void expectOneLine(const std::string &text, const std::string &start)
+{
+    EXPECT_EQ(text.rfind(start, 0), 0U) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+}
+
 // Whether the process ignores the signal, from the SigIgn mask in its status.
 bool ignoresSignal(pid_t pid, int signal)
 {
@@ -93,6 +100,26 @@ TEST(XServerLost, EndsTheProgramWithoutAHangOrACrash)
     ASSERT_TRUE(ending.has_value()) << "still running 5 s after its X server died";
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
     EXPECT_EQ(ending->status, 1);
+    expectOneLine(readErr(orvalen.child),
+                  "orvalen: lost the display: X11: the connection to " + server.display + " broke");
+}
+
+// Another client destroys the window under the program, as some window
+// managers and tools do: the program's next request fails, and it ends with
+// status 1 and one line that says so, never Xlib's report of many lines.
+TEST(DestroyedWindow, EndsTheProgramWithOneLine)
+{
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    Process orvalen(startOrvalen(server, defaultCorners()));
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", startTimeout);
+    ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
+    destroyWindow(x.get(), *window);
+    const std::optional<Ending> ending = waitFor(orvalen.child, endTimeout);
+    ASSERT_TRUE(ending.has_value()) << "still running after its window was destroyed";
+    EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
+    EXPECT_EQ(ending->status, 1);
+    expectOneLine(readErr(orvalen.child), "orvalen: lost the window: X11: Bad");
 }
 
 class Signal : public testing::TestWithParam<int> {};

@@ -569,11 +569,12 @@ std::vector<DesktopCase> desktopCases()
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWindow, testing::ValuesIn(desktopCases()), caseName);
 
 // Expects the ending of a program whose compositor went away: status 1 and
-// one line that says why (on Wayland the program's own "lost the display"; on
-// XWayland Xlib's), never 0 as if the user had closed the window. A compositor
-// that shuts down in order may first ask its windows to close (sway 1.10 and
-// cage 0.2.0 do, on SIGTERM); where closeAllowed, status 0 with nothing
-// written is that close, done as any other.
+// one line that says why (on Wayland that the display was lost; on XWayland
+// that the X connection broke, or that the window went first, as a
+// compositor that shuts down in order may destroy it), never 0 as if the user
+// had closed the window. A compositor that shuts down in order may first ask
+// its windows to close (sway 1.10 and cage 0.2.0 do, on SIGTERM); where
+// closeAllowed, status 0 with nothing written is that close, done as any other.
 void expectLostOrClosed(int status, const std::string &err, bool native, bool closeAllowed)
 {
     if (closeAllowed && status == 0) {
@@ -581,14 +582,13 @@ void expectLostOrClosed(int status, const std::string &err, bool native, bool cl
         return;
     }
     EXPECT_EQ(status, 1);
-    // Xlib says "X connection to :N broken" in one line when the connection
-    // was reset, and gives a two-line "XIO: fatal IO error" report when the
-    // read failed otherwise; which one depends on the moment of the kill.
-    const bool xioReport = !native && err.rfind("XIO:", 0) == 0;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), xioReport ? 2 : 1) << err;
-    EXPECT_FALSE(err.empty() || err.back() != '\n') << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     if (native) {
         EXPECT_EQ(err.rfind("orvalen: lost the display: Wayland: ", 0), 0U) << err;
+    } else {
+        EXPECT_TRUE(err.rfind("orvalen: lost the display: X11: ", 0) == 0 ||
+                    err.rfind("orvalen: lost the window: X11: ", 0) == 0)
+            << err;
     }
 }
 

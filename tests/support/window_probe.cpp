@@ -218,6 +218,12 @@ void requestClose(XLink *link, WindowId window)
     XSync(display, False);
 }
 
+void destroyWindow(XLink *link, WindowId window)
+{
+    XDestroyWindow(link->display, window);
+    XSync(link->display, False);
+}
+
 void resizeWindow(XLink *link, WindowId window, int width, int height)
 {
     Display *display = link->display;

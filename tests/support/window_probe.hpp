@@ -68,6 +68,10 @@ void requestClose(XLink *link, WindowId window);
 // Resizes the window as a user or window manager would, and waits for the server.
 void resizeWindow(XLink *link, WindowId window, int width, int height);
 
+// Destroys the window from this connection, as some window managers and tools
+// (xdotool windowclose) do, and waits until the server has done it.
+void destroyWindow(XLink *link, WindowId window);
+
 // Waits until the server has handled everything sent to it so far.
 void syncWith(XLink *link);
 
