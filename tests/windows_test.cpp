@@ -285,7 +285,7 @@ TEST(WindowsWindow, GivesOneLineAndStatus1WithoutADisplay)
     const std::string err = withoutCarriageReturns(readErr(orvalen.child));
     EXPECT_EQ(err.rfind("orvalen: cannot open a window: ", 0), 0U) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(err.back(), '\n');
+    EXPECT_TRUE(!err.empty() && err.back() == '\n') << err;
 }
 
 // A static build needs nothing beyond Windows' own DLLs: a change that pulls in
