@@ -13,26 +13,76 @@ preset=${1:-release}
 # drawing flat out, so more would only slow each other down.
 jobs=2
 
+case $preset in
+release) build=build ;;
+*) build=build-$preset ;;
+esac
 "$root/scripts/install-deps.sh" build test
 if [ "$preset" = sanitize ]; then
     "$root/scripts/install-deps.sh" check
 fi
+"$root/scripts/renew-build-dir.sh" "$root/$build"
 if [ "$preset" = arm64 ]; then
     "$root/scripts/install-deps.sh" arm64
     "$root/scripts/make-arm64-root.sh" "$root/build-arm64/system"
 fi
 cd "$root"
+
+# The suite runs in a sandbox of its own, so that an interrupt leaves nothing
+# behind: a process namespace, whose every process ends when the sandbox ends,
+# even those that a killed case started in process groups of their own, and
+# a /tmp of its own, a folder removed afterwards with all that the cases and
+# their X servers and desktops left in it. The build runs in one too. Where
+# bubblewrap cannot make one (a chroot, say), they run as they are.
+suite_tmp=$(mktemp -d "${TMPDIR:-/tmp}/orvalen-suite.XXXXXX")
+# Open to all, with the sticky bit, as /tmp is: run as root, the suite runs
+# the wlroots desktops as nobody.
+chmod 1777 "$suite_tmp"
+trap 'rm -rf "$suite_tmp"' EXIT
+sandbox=""
+if command -v bwrap >/dev/null 2>&1 && bwrap --dev-bind / / --unshare-pid --proc /proc true 2>/dev/null; then
+    sandbox="bwrap --dev-bind / / --bind $suite_tmp /tmp --proc /proc --unshare-pid --die-with-parent --"
+fi
+
+# Each long step runs in the background, so that Ctrl-C or SIGTERM is acted
+# on at once: the step's sandbox is killed, and with it all that it started;
+# where this script leads its process group (as a command typed at a shell
+# does), all else in the group is ended too, as mmdebstrap is.
+step_pid=""
+run_step() {
+    "$@" &
+    step_pid=$!
+    wait "$step_pid"
+}
+interrupted() {
+    trap '' INT TERM
+    [ -z "$step_pid" ] || kill -KILL "$step_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$suite_tmp"
+    [ "$(cut -d' ' -f5 "/proc/$$/stat" 2>/dev/null)" != "$$" ] || kill -TERM 0 2>/dev/null || true
+    echo "test.sh: interrupted" >&2
+    exit "$1"
+}
+trap 'interrupted 130' INT
+trap 'interrupted 143' TERM
+
 # The tests on, also where scripts/run.sh configured the folder without them.
-cmake --preset "$preset" -DBUILD_TESTING=ON -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"
-cmake --build --preset "$preset" --parallel "$jobs"
-# Each window test starts its own X server or compositor, so they can run side by side.
-case $preset in
-release) build=build ;;
-*) build=build-$preset ;;
-esac
+run_step cmake --preset "$preset" -DBUILD_TESTING=ON -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"
+# shellcheck disable=SC2086 # the sandbox's words
+run_step $sandbox cmake --build --preset "$preset" --parallel "$jobs"
 results="$root/$build/Testing/results.xml"
+
+# The private desktop system first, out here: in the suite's sandbox, which
+# maps this one user alone, mmdebstrap could not map the ids it needs. Where
+# it cannot be made, the suite's fixture says why again.
+run_step "$root/scripts/make-desktop-system.sh" "$root/build/desktop-system" || true
+
 status=0
-ctest --preset "$preset" --parallel "$jobs" --output-junit "$results" || status=$?
+# shellcheck disable=SC2086 # the sandbox's words
+run_step $sandbox ctest --preset "$preset" --parallel "$jobs" --output-junit "$results" || status=$?
+step_pid=""
+trap - INT TERM
+rm -rf "$suite_tmp"
 
 # ctest lists the cases it skipped without their reasons: each one here with
 # the first line of its reason, from the run's JUnit results (a GoogleTest
