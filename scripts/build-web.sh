@@ -19,6 +19,7 @@ if [ -z "${EM_CACHE:-}" ] && [ "$(em-config FROZEN_CACHE)" != True ]; then
     export EM_CACHE="$root/build-web/emscripten-cache"
 fi
 cd "$root"
+"$root/scripts/renew-build-dir.sh" "$root/build-web"
 emcmake cmake --preset web -DORVALEN_WERROR="${ORVALEN_WERROR:-ON}" >&2
 cmake --build --preset web --parallel 2 >&2
 echo "$root/build-web/index.html"

@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" build windows >&2
 "$root/scripts/build-glfw-windows.sh" "$root/build-windows/glfw" >&2
 cd "$root"
+"$root/scripts/renew-build-dir.sh" "$root/build-windows"
 cmake --preset windows -DORVALEN_WERROR="${ORVALEN_WERROR:-ON}" >&2
 cmake --build --preset windows --parallel 2 >&2
 echo "$root/build-windows/orvalen.exe"

@@ -9,6 +9,7 @@ seconds=${1:-30}
 
 "$root/scripts/install-deps.sh" build test check
 cd "$root"
+"$root/scripts/renew-build-dir.sh" "$root/build-sanitize"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize --target coordinates_fuzz --parallel 2
 

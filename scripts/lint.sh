@@ -10,6 +10,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 "$root/scripts/install-deps.sh" build test check
 cd "$root"
+"$root/scripts/renew-build-dir.sh" "$root/build-sanitize"
 cmake --preset sanitize >/dev/null
 
 # Checks one file and prints its line, then its findings. clang-tidy's own

@@ -9,6 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # Only what building and running need; the test tools come with scripts/test.sh.
 "$root/scripts/install-deps.sh" build >&2
 cd "$root"
+"$root/scripts/renew-build-dir.sh" "$root/build"
 # Without the tests, whose tools run.sh does not install; scripts/test.sh turns
 # them on in the same build folder.
 if [ ! -f build/CMakeCache.txt ]; then

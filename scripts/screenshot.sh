@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # Its X server comes from the tests' private desktop system, as theirs do.
 "$root/scripts/make-desktop-system.sh" "$root/build/desktop-system"
 cd "$root"
+"$root/scripts/renew-build-dir.sh" "$root/build"
 cmake --preset release >/dev/null
 cmake --build --preset release --target orvalen orvalen_screenshot --parallel 2
 mkdir -p "$root/docs"

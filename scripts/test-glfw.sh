@@ -26,6 +26,7 @@ for version in $versions; do
     fi
     [ "$built" -eq 0 ] || { status=1; continue; }
     # This GLFW alone: its prefix comes before the system's in CMake's search.
+    "$root/scripts/renew-build-dir.sh" "$build"
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
         -DCMAKE_PREFIX_PATH="$build/glfw" -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}" >&2
     cmake --build "$build" --parallel "$jobs" >&2
