@@ -106,6 +106,75 @@ as_root() {
     fi
 }
 
+# Why this cannot become root to install packages, in a few words; nothing
+# when it can (it is root, sudo needs no password, or there is a terminal to
+# type one at; a refusal there is caught when sudo answers).
+why_not_root() {
+    [ "$(id -u)" -eq 0 ] && return 0
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "there is no sudo"
+    elif ! sudo -n true 2>/dev/null && ! [ -t 0 ]; then
+        echo "sudo needs a password and there is no terminal to type it at"
+    fi
+}
+
+# Ends the script, with one line, when what is missing cannot be installed:
+# what is missing, why, and the command that installs it (command, then why).
+cannot_install() {
+    echo "install-deps: missing:" $missing "- $2; as root, run: $1, then run this again" >&2
+    exit 1
+}
+
+# Runs apt-get as root with the arguments, its output on standard error. While
+# another package manager holds apt's or dpkg's lock (a desktop's automatic
+# updates, a software centre), it waits, says once which process holds it, and
+# gives up after ten minutes. Its status is apt-get's; what apt-get said on
+# standard error is left in $apt_said.
+run_apt() {
+    apt_log=$(mktemp)
+    waited_since=""
+    while :; do
+        apt_status=0
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get "$@" 3>&2 2>"$apt_log" 1>&3 || apt_status=$?
+        apt_said=$(cat "$apt_log")
+        holder=$(printf '%s\n' "$apt_said" | sed -n 's/^E: Could not get lock \([^ ]*\)\. It is held by \(.*\)$/\1, held by \2/p' | head -n 1)
+        [ "$apt_status" -ne 0 ] && [ -n "$holder" ] || break
+        now=$(date +%s)
+        if [ -z "$waited_since" ]; then
+            waited_since=$now
+            echo "install-deps: waiting for another package manager to finish ($holder)" >&2
+        elif [ $((now - waited_since)) -ge 600 ]; then
+            rm -f "$apt_log"
+            echo "install-deps: another package manager still holds apt's lock after 10 minutes ($holder); run this again once it is done" >&2
+            exit 1
+        fi
+        sleep 3
+    done
+    rm -f "$apt_log"
+    return "$apt_status"
+}
+
+# Ends the script after apt-get failed, with one line that says why: sudo
+# refused, the package sources out of reach, or apt's own words.
+apt_failed() {
+    [ "${index_unreachable:-no}" = no ] || apt_said="$apt_said
+Failed to fetch"
+    case $apt_said in
+    *"sudo: "* | *"is not in the sudoers file"*)
+        cannot_install "apt-get install --no-install-recommends $(echo $missing)" \
+            "sudo refused ($(printf '%s\n' "$apt_said" | grep -E '^sudo: |sudoers' | sed 's/^sudo: //' | tail -n 1))"
+        ;;
+    *"Temporary failure resolving"* | *"Could not resolve"* | *"Failed to fetch"* | *"Unable to connect"* | \
+        *"Network is unreachable"* | *"Could not connect"*)
+        echo "install-deps: missing:" $missing "- the package sources cannot be reached (no network?); connect, then run this again" >&2
+        exit 1
+        ;;
+    esac
+    printf '%s\n' "$apt_said" >&2
+    echo "install-deps: apt-get $1 failed; missing:" $missing >&2
+    exit 1
+}
+
 # Prints the packages among the arguments that are not installed, with one
 # dpkg-query for them all. PACKAGE/COMMAND is there when COMMAND is on PATH.
 missing_debian_packages() {
@@ -132,31 +201,46 @@ install_debian() {
     # shellcheck disable=SC2046 # one word per package
     missing=$(missing_debian_packages $(packages_for debian))
     need_index=no
-    # The Wayland tests download libglfw3-wayland, and the arm64 root its
-    # emulator's package, which need a current package index.
+    # The Wayland tests download GLFW's Wayland build, and the arm64 root its
+    # emulator's package, which need an index that says where to download
+    # them from (the record of an installed package says nothing of that).
     case " $groups " in
-    *" test "*) apt-cache show libglfw3-wayland >/dev/null 2>&1 || need_index=yes ;;
+    *" test "*) downloadable libglfw3-wayland || downloadable libglfw3 || need_index=yes ;;
     esac
     case " $groups " in
-    *" arm64 "*) apt-cache show qemu-user-static >/dev/null 2>&1 || need_index=yes ;;
+    *" arm64 "*) downloadable qemu-user-static || need_index=yes ;;
     esac
-    if [ -n "$missing" ] || [ "$need_index" = yes ]; then
-        update_index
-        if [ -n "$missing" ]; then
-            echo "install-deps: installing" $missing >&2
-            # shellcheck disable=SC2086 # one word per package
-            as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o Acquire::Retries=3 --no-install-recommends $missing >&2
-        fi
+    [ -n "$missing" ] || [ "$need_index" = yes ] || return 0
+    if [ -n "$missing" ]; then
+        why=$(why_not_root)
+        [ -z "$why" ] ||
+            cannot_install "apt-get update && apt-get install --no-install-recommends $(echo $missing)" "$why"
+    fi
+    update_index
+    if [ -n "$missing" ]; then
+        echo "install-deps: installing" $missing >&2
+        # shellcheck disable=SC2086 # one word per package
+        run_apt install -y -q -o Acquire::Retries=3 --no-install-recommends $missing || apt_failed install
     fi
     install_libdecor_plugin
 }
 
+# Whether the package index says where to download the package from.
+downloadable() {
+    apt-cache show --no-all-versions "$1" 2>/dev/null | grep -q '^Filename: '
+}
+
 # Brings apt's package index up to date, once per run. Here and in installing,
 # apt tries each download three more times, so that a mirror's passing hiccup
-# does not fail a brand-new machine's set-up.
+# does not fail a brand-new machine's set-up. Sources that cannot be reached
+# leave the index as it was, which apt-get update reports only as a warning.
 update_index() {
     [ "${index_updated:-no}" = yes ] && return 0
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q -o Acquire::Retries=3 >&2
+    run_apt update -q -o Acquire::Retries=3 || apt_failed update
+    case $apt_said in
+    *"Failed to fetch"* | *"Temporary failure resolving"* | *"Could not resolve"*) index_unreachable=yes ;;
+    *) printf '%s\n' "$apt_said" | grep -v '^$' >&2 || true ;;
+    esac
     index_updated=yes
 }
 
@@ -171,10 +255,12 @@ install_libdecor_plugin() {
     2) ;;
     *) return 0 ;;
     esac
+    missing=libdecor-0-plugin-1-cairo
+    why=$(why_not_root)
+    [ -z "$why" ] || cannot_install "apt-get install --no-install-recommends $missing" "$why"
     update_index
-    echo "install-deps: installing libdecor-0-plugin-1-cairo" >&2
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o Acquire::Retries=3 --no-install-recommends \
-        libdecor-0-plugin-1-cairo >&2
+    echo "install-deps: installing $missing" >&2
+    run_apt install -y -q -o Acquire::Retries=3 --no-install-recommends "$missing" || apt_failed install
 }
 
 install_fedora() {
