@@ -271,6 +271,14 @@ install_fedora() {
 
 install_arch() {
     wanted=$(packages_for arch)
+    # pacman refuses at once while another holds its lock: wait for it, bounded.
+    waited=0
+    while [ -e /var/lib/pacman/db.lck ]; do
+        [ "$waited" -gt 0 ] || echo "install-deps: waiting for another pacman to finish (/var/lib/pacman/db.lck)" >&2
+        [ "$waited" -lt 600 ] || { echo "install-deps: pacman's lock is still held after 10 minutes; run this again once it is done" >&2; exit 1; }
+        sleep 3
+        waited=$((waited + 3))
+    done
     # shellcheck disable=SC2086
     [ -z "$wanted" ] || pacman -T $wanted >/dev/null 2>&1 || as_root pacman -S --needed --noconfirm $wanted >&2
 }
