@@ -571,8 +571,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWindow, testing::ValuesIn(desktopCases
 // Expects the ending of a program whose compositor went away: status 1 and
 // one line that says why (on Wayland that the display was lost; on XWayland
 // that the X connection broke, or that the window went first, as a
-// compositor that shuts down in order may destroy it), never 0 as if the user
-// had closed the window. A compositor that shuts down in order may first ask
+// compositor that shuts down in order may destroy it; the usual build of
+// GLFW 3.4 and later may be on either), never 0 as if the user had closed
+// the window. A compositor that shuts down in order may first ask
 // its windows to close (sway 1.10 and cage 0.2.0 do, on SIGTERM); where
 // closeAllowed, status 0 with nothing written is that close, done as any other.
 void expectLostOrClosed(int status, const std::string &err, bool native, bool closeAllowed)
@@ -586,7 +587,7 @@ void expectLostOrClosed(int status, const std::string &err, bool native, bool cl
     if (native) {
         EXPECT_EQ(err.rfind("orvalen: lost the display: Wayland: ", 0), 0U) << err;
     } else {
-        EXPECT_TRUE(err.rfind("orvalen: lost the display: X11: ", 0) == 0 ||
+        EXPECT_TRUE(err.rfind("orvalen: lost the display: ", 0) == 0 ||
                     err.rfind("orvalen: lost the window: X11: ", 0) == 0)
             << err;
     }
