@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -100,12 +101,20 @@ std::vector<std::string> boundedForIndirectGlx(std::vector<std::string> command,
                      std::to_string(indirectGlxAllocationLimitMiB);
     return command;
 #else
-    (void)env;
     (void)dir;
     // util-linux's prlimit, from the host: an emulator, where there is one,
     // starts under the bound too, since it takes no such limit from its guest.
     const std::string bytes = std::to_string(indirectGlxAllocationLimitMiB * 1024 * 1024);
-    command.insert(command.begin(), {findOnPath("prlimit"), "--data=" + bytes, "--"});
+    std::vector<std::string> bounded{findOnPath("prlimit"), "--data=" + bytes, "--"};
+    // Under an emulator the preloaded tracer is the guest's, which the host's
+    // loader cannot load into prlimit: it is handed on by env, past prlimit.
+    const auto preload = std::find_if(
+        env.begin(), env.end(), [](const std::string &entry) { return entry.rfind("LD_PRELOAD=", 0) == 0; });
+    if (!emulatorCommand().empty() && preload != env.end()) {
+        bounded.insert(bounded.end(), {"env", *preload});
+        env.erase(preload);
+    }
+    command.insert(command.begin(), bounded.begin(), bounded.end());
     return command;
 #endif
 }
