@@ -39,10 +39,24 @@ suite_tmp=$(mktemp -d "${TMPDIR:-/tmp}/orvalen-suite.XXXXXX")
 # the wlroots desktops as nobody.
 chmod 1777 "$suite_tmp"
 trap 'rm -rf "$suite_tmp"' EXIT
-sandbox=""
+sandboxed=no
 if command -v bwrap >/dev/null 2>&1 && bwrap --dev-bind / / --unshare-pid --proc /proc true 2>/dev/null; then
-    sandbox="bwrap --dev-bind / / --bind $suite_tmp /tmp --proc /proc --unshare-pid --die-with-parent --"
+    sandboxed=yes
 fi
+# Runs a command in the sandbox, where there is one, in place of the shell
+# it is called in: only from run_step, which calls it in the background. A
+# clone under /tmp is bound again over the sandbox's own /tmp, so that it is
+# still there.
+in_sandbox() {
+    if [ "$sandboxed" = no ]; then
+        exec "$@"
+    elif [ "${root#/tmp/}" != "$root" ]; then
+        exec bwrap --dev-bind / / --bind "$suite_tmp" /tmp --bind "$root" "$root" --proc /proc --unshare-pid \
+            --die-with-parent -- "$@"
+    else
+        exec bwrap --dev-bind / / --bind "$suite_tmp" /tmp --proc /proc --unshare-pid --die-with-parent -- "$@"
+    fi
+}
 
 # Each long step runs in the background, so that Ctrl-C or SIGTERM is acted
 # on at once: the step's sandbox is killed, and with it all that it started;
@@ -68,8 +82,7 @@ trap 'interrupted 143' TERM
 
 # The tests on, also where scripts/run.sh configured the folder without them.
 run_step cmake --preset "$preset" -DBUILD_TESTING=ON -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"
-# shellcheck disable=SC2086 # the sandbox's words
-run_step $sandbox cmake --build --preset "$preset" --parallel "$jobs"
+run_step in_sandbox cmake --build --preset "$preset" --parallel "$jobs"
 results="$root/$build/Testing/results.xml"
 
 # The private desktop system first, out here: in the suite's sandbox, which
@@ -78,8 +91,7 @@ results="$root/$build/Testing/results.xml"
 run_step "$root/scripts/make-desktop-system.sh" "$root/build/desktop-system" || true
 
 status=0
-# shellcheck disable=SC2086 # the sandbox's words
-run_step $sandbox ctest --preset "$preset" --parallel "$jobs" --output-junit "$results" || status=$?
+run_step in_sandbox ctest --preset "$preset" --parallel "$jobs" --output-junit "$results" || status=$?
 step_pid=""
 trap - INT TERM
 rm -rf "$suite_tmp"
