@@ -1,19 +1,37 @@
 #!/bin/sh
-# Fetches GLFW's Wayland build into a folder of the build tree, for the Wayland
-# tests: scripts/fetch-glfw-wayland.sh DEST. Up to GLFW 3.3 (Debian 12) that
-# build is libglfw3-wayland, which conflicts with the installed X11 build, so it
-# is unpacked rather than installed. From GLFW 3.4 (Debian 13) libglfw3 itself
-# holds both and libglfw3-wayland is an empty transitional package; then
-# libglfw3 is unpacked. apt verifies each package against the signed archive
-# index as it downloads it. Without apt the folder stays empty and the Wayland
-# tests skip.
+# Puts GLFW's Wayland build into a folder of the build tree, for the Wayland
+# tests: scripts/fetch-glfw-wayland.sh DEST [INSTALLED]. From GLFW 3.4 (Debian
+# 13) the installed libglfw3, INSTALLED, holds both the X11 and the Wayland
+# build, and it is copied, with no download. Up to GLFW 3.3 (Debian 12) the
+# Wayland build is libglfw3-wayland, which conflicts with the installed X11
+# build, so it is downloaded and unpacked rather than installed; apt verifies
+# it against the signed archive index as it downloads it. Where it cannot be
+# fetched (no apt, no network), DEST/why says why in one line, which the
+# Wayland tests give as their reason to skip.
 set -eu
 dest=$1
+installed=${2:-}
 
 [ -e "$dest/libglfw.so.3" ] && exit 0
-if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-deb >/dev/null 2>&1; then
-    echo "fetch-glfw-wayland: no apt-get here; the Wayland tests will skip" >&2
+mkdir -p "$dest"
+rm -f "$dest/why"
+
+# A GLFW built for Wayland exports its Wayland functions.
+if [ -n "$installed" ] && [ -f "$installed" ] && grep -q glfwGetWaylandDisplay "$installed"; then
+    cp -L "$installed" "$dest/libglfw.so.3"
+    echo "fetch-glfw-wayland: the installed $installed is the Wayland build too; copied it into $dest"
     exit 0
+fi
+
+# Says why the build cannot be fetched, for the Wayland tests, and stops
+# without failing: they skip.
+cannot() {
+    echo "$*" >"$dest/why"
+    echo "fetch-glfw-wayland: $*" >&2
+    exit 0
+}
+if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-deb >/dev/null 2>&1; then
+    cannot "GLFW's Wayland build is not installed, and with no apt-get here it cannot be fetched"
 fi
 
 work=$(mktemp -d)
@@ -25,13 +43,17 @@ chmod 0777 "$work/download"
 
 # Downloads and unpacks one package; true when it holds GLFW's library.
 unpack() {
-    (cd "$work/download" && apt-get download -q "$1")
-    rm -rf "$work/root"
+    rm -rf "$work/root" "$work"/download/*.deb
+    (cd "$work/download" && apt-get download -q "$1" >"$work/apt.log" 2>&1) || return 2
     dpkg-deb -x "$work"/download/"$1"_*.deb "$work/root"
     ls "$work"/root/usr/lib/*/libglfw.so.3 >/dev/null 2>&1
 }
-if unpack libglfw3-wayland; then
+status=0
+unpack libglfw3-wayland || status=$?
+if [ "$status" -eq 0 ]; then
     package=libglfw3-wayland
+elif [ "$status" -eq 2 ]; then
+    cannot "GLFW's Wayland build is not installed, and apt-get download libglfw3-wayland failed (no network?): $(tail -n 1 "$work/apt.log")"
 elif unpack libglfw3; then
     package=libglfw3
 else
@@ -39,6 +61,5 @@ else
     exit 1
 fi
 
-mkdir -p "$dest"
 cp -P "$work"/root/usr/lib/*/libglfw.so.3* "$dest"/
 echo "fetch-glfw-wayland: unpacked $(basename "$work"/download/${package}_*.deb) into $dest"

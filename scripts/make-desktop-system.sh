@@ -5,8 +5,8 @@
 # KWin, mutter, XWayland, their helpers, lintian and man, and what GLFW and
 # Mesa need to run a program there; tests/support enters it with bubblewrap.
 # It does nothing when DIR holds the system that this version of the script
-# made for this release. Where this machine cannot make it (no user
-# namespaces, a tool missing), DIR/why says why in one line, which the cases
+# made for this release. Where this machine cannot make or enter it (a
+# chroot, no user namespaces, no network, a tool missing), DIR/why says why in one line, which the cases
 # that need it give as their reason to skip, and it ends with status 0; where
 # making it fails, with status 1. Off Debian it makes nothing, and the tests
 # take the programs from PATH.
@@ -79,13 +79,34 @@ cannot() {
 rm -rf "$dir/root" "$dir/root.partial" "$dir/stamp" "$dir/why" "$dir/mmdebstrap.status"
 for command in mmdebstrap bwrap tar; do
     command -v "$command" >/dev/null 2>&1 ||
-        cannot "$command is missing (scripts/install-deps.sh test installs it)"
+        cannot "$command is missing (scripts/install-deps.sh test installs it); the tests take their programs from PATH"
 done
+# Before anything is downloaded: could the system be entered, and can the
+# mirror be reached? Each reason says what the cases do instead.
+instead="the tests take their programs from PATH"
+# In a chroot (/ is no mount point of its own) the kernel refuses user
+# namespaces, and bubblewrap cannot make / a slave mount, even as root.
+if ! awk '$5 == "/" { found = 1 } END { exit !found }' /proc/self/mountinfo 2>/dev/null; then
+    cannot "this is a chroot, where bubblewrap cannot enter a private system; $instead"
+fi
 if [ "$(id -u)" -ne 0 ] && ! unshare --user --map-root-user true 2>/dev/null; then
-    cannot "this kernel refuses user namespaces to ordinary users, which making and entering the private desktop system need (on Ubuntu: sysctl kernel.apparmor_restrict_unprivileged_userns=0; elsewhere: sysctl kernel.unprivileged_userns_clone=1 or user.max_user_namespaces)"
+    cannot "this kernel refuses user namespaces to ordinary users, which making and entering the private desktop system need (on Ubuntu: sysctl kernel.apparmor_restrict_unprivileged_userns=0; elsewhere: sysctl kernel.unprivileged_userns_clone=1 or user.max_user_namespaces); $instead"
+fi
+if ! bwrap_error=$(bwrap --ro-bind / / true 2>&1); then
+    cannot "bubblewrap cannot run here ($bwrap_error); $instead"
+fi
+mirror=$("$root/scripts/debian-mirror.sh")
+# apt's own downloader, with apt's proxies, and a bound on the wait.
+if [ -x /usr/lib/apt/apt-helper ]; then
+    probe=$(mktemp -d)
+    chmod 0777 "$probe"
+    reached=yes
+    timeout 60 /usr/lib/apt/apt-helper -o Acquire::Retries=0 download-file "$mirror/dists/$suite/Release" \
+        "$probe/Release" >/dev/null 2>&1 || reached=no
+    rm -rf "$probe"
+    [ "$reached" = yes ] || cannot "the Debian mirror $mirror cannot be reached, and the private desktop system is downloaded from it; $instead"
 fi
 
-mirror=$("$root/scripts/debian-mirror.sh")
 echo "make-desktop-system: making a Debian $suite with the desktops from $mirror in $dir/root (once)" >&2
 mkdir "$dir/root.partial"
 log="$dir/mmdebstrap.log"

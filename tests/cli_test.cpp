@@ -2,6 +2,7 @@
 // and no window.
 #include "orvalen.hpp"
 #include "process.hpp"
+#include "skip.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -24,6 +25,7 @@ class WrongArgumentCount : public testing::TestWithParam<std::vector<std::string
 
 TEST_P(WrongArgumentCount, PrintsUsageAndOpensNoWindow)
 {
+    SKIP_UNLESS_INSTALLED("Xvfb");
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     watchWindowCreation(x.get());

@@ -6,6 +6,7 @@
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
+#include "skip.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -145,6 +146,7 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
         }
         env = environmentWith(set, unset);
     } else {
+        SKIP_UNLESS_INSTALLED("Xvfb");
         std::vector<std::string> extra;
         if (c.surroundings == Surroundings::displayNoGl)
             extra = {"-extension", "GLX"};

@@ -5,6 +5,7 @@
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
+#include "skip.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -154,6 +155,7 @@ TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings)
 
 TEST_F(DebianPackage, InstalledBinaryOpensAndClosesItsWindow)
 {
+    SKIP_UNLESS_INSTALLED("Xvfb");
     const fs::path root = unpackFolder();
     unpack(package, root);
     const fs::path program = root / "usr/bin/orvalen";

@@ -3,6 +3,7 @@
 // memory growth. Each case is bounded in time and ends what it starts by its id.
 #include "orvalen.hpp"
 #include "process.hpp"
+#include "skip.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -84,6 +85,7 @@ bool ignoresSignal(pid_t pid, int signal)
 
 TEST(XServerLost, EndsTheProgramWithoutAHangOrACrash)
 {
+    SKIP_UNLESS_INSTALLED("Xvfb");
     XServer server = startXServer();
     XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, defaultCorners()));
@@ -109,6 +111,7 @@ TEST(XServerLost, EndsTheProgramWithoutAHangOrACrash)
 // status 1 and one line that says so, never Xlib's report of many lines.
 TEST(DestroyedWindow, EndsTheProgramWithOneLine)
 {
+    SKIP_UNLESS_INSTALLED("Xvfb");
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, defaultCorners()));
@@ -126,6 +129,7 @@ class Signal : public testing::TestWithParam<int> {};
 
 TEST_P(Signal, EndsTheProgramPromptly)
 {
+    SKIP_UNLESS_INSTALLED("Xvfb");
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, defaultCorners()));
@@ -145,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Termination, Signal, testing::Values(SIGTERM, SIGINT),
 
 TEST(ManyRuns, OneHundredStartsAndClosesAllEndWithStatusZero)
 {
+    SKIP_UNLESS_INSTALLED("Xvfb");
     constexpr int runs = 100;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
@@ -160,6 +165,7 @@ TEST(ManyRuns, OneHundredStartsAndClosesAllEndWithStatusZero)
 
 TEST(RandomArguments, AlwaysOpenAWindowAndCloseWithStatusZero)
 {
+    SKIP_UNLESS_INSTALLED("Xvfb");
     // A fixed seed by default, so that a failure can be run again.
     const char *seedText = std::getenv("ORVALEN_STRESS_SEED");
     const unsigned seed =
@@ -187,6 +193,7 @@ TEST(RandomArguments, AlwaysOpenAWindowAndCloseWithStatusZero)
 
 TEST(Soak, ResidentMemoryStaysFlat)
 {
+    SKIP_UNLESS_INSTALLED("Xvfb");
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(spawn(orvalenCommand(defaultCorners()), withoutAsanQuarantine(x11Environment(server))));

@@ -5,6 +5,7 @@
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
+#include "skip.hpp"
 #include "swap_counter.hpp"
 #include "xserver.hpp"
 
@@ -32,6 +33,7 @@ class SwapCounter : public testing::TestWithParam<SwapCase> {};
 
 TEST_P(SwapCounter, CountsTheSwapsFromTheFirstDrawOn)
 {
+    SKIP_UNLESS_INSTALLED("Xvfb");
     const SwapCase &c = GetParam();
     const XServer server = startXServer();
     const ScratchDir scratch("swapcount");

@@ -39,9 +39,12 @@ std::string whyNotRunnable()
 {
     if (std::string why = whyNoCompositor(); !why.empty())
         return why;
-    if (!std::filesystem::exists(std::string(glfwWaylandDir) + "/libglfw.so.3"))
-        return "GLFW's Wayland build was not fetched into " + std::string(glfwWaylandDir) +
-               " (needs apt-get download libglfw3-wayland, Debian only)";
+    if (!std::filesystem::exists(std::string(glfwWaylandDir) + "/libglfw.so.3")) {
+        std::ifstream whyFile(std::string(glfwWaylandDir) + "/why");
+        std::string why;
+        std::getline(whyFile, why);
+        return why.empty() ? "GLFW's Wayland build is not in " + std::string(glfwWaylandDir) : why;
+    }
     return {};
 }
 

@@ -6,17 +6,21 @@
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 namespace testsupport {
 
 namespace {
 
-// The folder that scripts/make-desktop-system.sh makes the system in.
+// The folder that scripts/make-desktop-system.sh makes the system in; empty
+// when the build takes the programs from PATH (ORVALEN_HOST_TOOLS).
 std::string systemDir() { return ORVALEN_DESKTOP_SYSTEM; }
 
 // The system's root, when it has been made; empty otherwise.
 std::string systemRoot()
 {
+    if (systemDir().empty())
+        return {};
     const std::string root = systemDir() + "/root";
     return access((root + "/usr/bin").c_str(), X_OK) == 0 ? root : std::string();
 }
@@ -24,10 +28,35 @@ std::string systemRoot()
 // What the script said when it could not make the system; empty otherwise.
 std::string whyNoSystem()
 {
+    if (systemDir().empty())
+        return {};
     std::ifstream in(systemDir() + "/why");
     std::string why;
     std::getline(in, why);
     return why;
+}
+
+// The Debian package that brings a program that the tests run.
+std::string debianPackageOf(const std::string &program)
+{
+    static const std::pair<const char *, const char *> packages[] = {
+        {"Xvfb", "xvfb"},
+        {"Xwayland", "xwayland"},
+        {"xrdb", "x11-xserver-utils"},
+        {"xhost", "x11-xserver-utils"},
+        {"xrandr", "x11-xserver-utils"},
+        {"weston-screenshooter", "weston"},
+        {"swaymsg", "sway"},
+        {"kwin_wayland", "kwin-wayland"},
+        {"dbus-daemon", "dbus"},
+        {"dbus-send", "dbus"},
+        {"gst-launch-1.0", "gstreamer1.0-tools"},
+        {"man", "man-db"},
+    };
+    for (const auto &[name, package] : packages)
+        if (program == name)
+            return package;
+    return program;
 }
 
 } // namespace
@@ -111,11 +140,13 @@ std::string whyMissing(const std::vector<std::string> &programs)
                                       [](const std::string &p) { return desktopProgramPath(p).empty(); });
     if (missing == programs.end())
         return {};
+    const std::string notInstalled = *missing + " is not installed (Debian package " + debianPackageOf(*missing) + ")";
     if (systemRoot().empty()) {
+        if (systemDir().empty())
+            return notInstalled + ", and the build takes the tests' programs from PATH (ORVALEN_HOST_TOOLS)";
         if (const std::string why = whyNoSystem(); !why.empty())
-            return *missing + " is missing: " + why;
-        return *missing + " is not installed (on Debian 12 and 13, scripts/test.sh makes the private system "
-                          "that has it)";
+            return notInstalled + ", and there is no private desktop system to take it from: " + why;
+        return notInstalled + "; on Debian 12, 13 and testing, scripts/test.sh makes a private system that has it";
     }
     return *missing + " is not in the private desktop system (scripts/make-desktop-system.sh)";
 }

@@ -1,7 +1,8 @@
 // The private Debian system that the suite's X servers, desktops and package
 // checks run from (scripts/make-desktop-system.sh makes it), entered with
-// bubblewrap; where there is none, as on other distributions, the programs on
-// PATH.
+// bubblewrap; where there is none (on other distributions, in a chroot, with
+// no network, or when the build is told so with ORVALEN_HOST_TOOLS), the
+// programs on PATH.
 #pragma once
 
 #include "process.hpp"
@@ -38,8 +39,8 @@ pid_t programPid(const Child &child);
 std::string desktopProgramPath(const std::string &name);
 
 // Why a test that needs the programs must skip: the first of them that is
-// missing, and why the desktop system is not there or where to get it; empty
-// when all are there.
+// missing, the Debian package that brings it, and why the desktop system is
+// not there to bring it; empty when all are there.
 std::string whyMissing(const std::vector<std::string> &programs);
 
 } // namespace testsupport
