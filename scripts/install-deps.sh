@@ -18,7 +18,10 @@
 #          build and its tests under qemu (scripts/make-arm64-root.sh; Debian only);
 #   web    Emscripten, terser and Node.js, for the browser build (Debian only);
 #   webtest  npm, Chromium, Firefox ESR, WebKitGTK's WebDriver and Xvfb, for the
-#          browser build's tests and benchmark (Debian only).
+#          browser build's tests and benchmark (Debian only);
+#   deb    debhelper, lintian, autopkgtest and the source package's build
+#          dependencies (packaging/debian/control), for
+#          scripts/build-source-package.sh (Debian only).
 # A package written PACKAGE/COMMAND counts as there when COMMAND is on PATH,
 # wherever it came from: a Node.js from NodeSource or nvm, say, whose own npm
 # Debian's npm package would conflict with.
@@ -65,6 +68,10 @@ case $(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}") in
 bookworm | trixie) webkit_driver=webkit2gtk-driver ;;
 *) webkit_driver=webkitgtk-webdriver ;;
 esac
+# deb: Debian's packaging tools; the build dependencies come from the
+# source package's own list (install_build_deps), and bubblewrap builds it
+# with no network.
+debian_deb="dpkg-dev debhelper lintian autopkgtest bubblewrap/bwrap git/git"
 debian_webtest="npm/npm chromium/chromium firefox-esr/firefox-esr $webkit_driver/WebKitWebDriver xvfb/Xvfb"
 
 fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel libX11-devel mesa-dri-drivers"
@@ -85,8 +92,8 @@ macos_test="googletest libpng llvm cppcheck"
 groups=${*:-build test}
 for group in $groups; do
     case $group in
-    build | test | check | glfw | fresh | windows | arm64 | web | webtest) ;;
-    *) echo "usage: scripts/install-deps.sh [build] [test] [check] [glfw] [fresh] [windows] [arm64] [web] [webtest]" >&2; exit 2 ;;
+    build | test | check | glfw | fresh | windows | arm64 | web | webtest | deb) ;;
+    *) echo "usage: scripts/install-deps.sh [build] [test] [check] [glfw] [fresh] [windows] [arm64] [web] [webtest] [deb]" >&2; exit 2 ;;
     esac
 done
 
@@ -225,6 +232,19 @@ install_debian() {
     install_libdecor_plugin
 }
 
+# The source package's build dependencies, as its control file lists them,
+# where dpkg-checkbuilddeps finds some missing.
+install_build_deps() {
+    packaging="$(cd "$(dirname "$0")/.." && pwd)/packaging"
+    dpkg-checkbuilddeps "$packaging/debian/control" >/dev/null 2>&1 && return 0
+    missing="the build dependencies in packaging/debian/control"
+    why=$(why_not_root)
+    [ -z "$why" ] || cannot_install "apt-get build-dep $packaging" "$why"
+    update_index
+    echo "install-deps: installing the source package's build dependencies" >&2
+    run_apt build-dep -y -q -o Acquire::Retries=3 --no-install-recommends "$packaging" || apt_failed build-dep
+}
+
 # Whether the package index says where to download the package from.
 downloadable() {
     apt-cache show --no-all-versions "$1" 2>/dev/null | grep -q '^Filename: '
@@ -291,6 +311,9 @@ install_macos() {
 
 if command -v apt-get >/dev/null 2>&1 && command -v dpkg-query >/dev/null 2>&1; then
     install_debian
+    case " $groups " in
+    *" deb "*) install_build_deps ;;
+    esac
 elif command -v dnf >/dev/null 2>&1; then
     install_fedora
 elif command -v pacman >/dev/null 2>&1; then

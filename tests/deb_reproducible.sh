@@ -12,6 +12,8 @@
 #  - From an unpacked release tarball: two copies of it, leaving out build
 #    folders. The date is the one that git archive wrote into it.
 # Then a SOURCE_DATE_EPOCH that the packager sets must be every entry's time.
+# The builds take the project's own flags: a packager's CFLAGS and the like
+# (dpkg-buildpackage's, say) map only their own build folder's path away.
 # Ends with status 77 (a skip) where the source has no date at all.
 set -eu
 src=$(cd "$1" && pwd -P)
@@ -25,6 +27,7 @@ mkdir -p "$scratch"
 package() {
     (
         umask "$2"
+        unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
         cmake -S "$scratch/$1" -B "$scratch/$1/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
             -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
         cmake --build "$scratch/$1/build" --parallel 1 >/dev/null

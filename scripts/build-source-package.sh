@@ -1,0 +1,55 @@
+#!/bin/sh
+# Builds Orvalen's Debian source package, and the binary package from it, as
+# a distribution's build daemon would: scripts/build-source-package.sh
+# [--autopkgtest]. Into build-deb/:
+#  - orvalen_VERSION.orig.tar.gz, the release tarball of the last commit
+#    (git archive, which writes the commit's time into it);
+#  - the source package, that tarball with packaging/debian as its debian/,
+#    and the binary package, both built by dpkg-buildpackage with no network
+#    (a network namespace of its own, through bubblewrap), with Debian's
+#    build flags and the suite on this system's own X servers and desktops;
+#  - lintian's verdict on both, which must be clean with --pedantic and -I.
+# With --autopkgtest, the package's own test then runs on the installed
+# package: autopkgtest installs it, with what the test needs, on this system
+# (as root, through sudo), so it is meant for a throwaway system, as CI's.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+autopkgtest=no
+case ${1:-} in
+"") ;;
+--autopkgtest) autopkgtest=yes ;;
+*) echo "usage: scripts/build-source-package.sh [--autopkgtest]" >&2; exit 2 ;;
+esac
+
+"$root/scripts/install-deps.sh" deb
+if ! git -C "$root" rev-parse --verify -q HEAD >/dev/null; then
+    echo "build-source-package: $root is not a git clone, which the release tarball is made from" >&2
+    exit 1
+fi
+version=$(dpkg-parsechangelog -l "$root/packaging/debian/changelog" -S Version)
+upstream=${version%-*}
+out="$root/build-deb"
+rm -rf "$out"
+mkdir -p "$out"
+git -C "$root" archive --format=tar --prefix="orvalen-$upstream/" HEAD | gzip -n -9 >"$out/orvalen_$upstream.orig.tar.gz"
+tar -C "$out" -xzf "$out/orvalen_$upstream.orig.tar.gz"
+source="$out/orvalen-$upstream"
+cp -R "$root/packaging/debian" "$source/debian"
+
+# No network for the build: a namespace with only its own loopback.
+if ! bwrap --unshare-net --dev-bind / / true 2>/dev/null; then
+    echo "build-source-package: bubblewrap cannot make a network namespace here, which the build runs in" >&2
+    exit 1
+fi
+echo "build-source-package: building orvalen $version in $source, with no network" >&2
+(cd "$source" && bwrap --unshare-net --dev-bind / / -- dpkg-buildpackage -us -uc)
+
+changes=$(echo "$out"/orvalen_"${version}"_*.changes)
+lintian --pedantic -I --fail-on error,warning,info,pedantic "$changes"
+echo "build-source-package: lintian --pedantic -I finds nothing in $(basename "$changes")" >&2
+
+if [ "$autopkgtest" = yes ]; then
+    as_root=""
+    [ "$(id -u)" -eq 0 ] || as_root=sudo
+    $as_root autopkgtest "$out"/orvalen_"${version}"_*.deb "$out/orvalen_$version.dsc" -- null
+fi
