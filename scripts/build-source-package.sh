@@ -36,13 +36,17 @@ tar -C "$out" -xzf "$out/orvalen_$upstream.orig.tar.gz"
 source="$out/orvalen-$upstream"
 cp -R "$root/packaging/debian" "$source/debian"
 
-# No network for the build: a namespace with only its own loopback.
-if ! bwrap --unshare-net --dev-bind / / true 2>/dev/null; then
+# No network for the build: a namespace with only its own loopback. Its user
+# namespace shows root's files as nobody's, and the X socket folder must be
+# root's or the user's (wlroots' XWayland refuses any other), so the build
+# gets one of its own, as a build chroot has.
+sandbox="bwrap --unshare-net --dev-bind / / --perms 1777 --tmpfs /tmp/.X11-unix --"
+if ! $sandbox true 2>/dev/null; then
     echo "build-source-package: bubblewrap cannot make a network namespace here, which the build runs in" >&2
     exit 1
 fi
 echo "build-source-package: building orvalen $version in $source, with no network" >&2
-(cd "$source" && bwrap --unshare-net --dev-bind / / -- dpkg-buildpackage -us -uc)
+(cd "$source" && $sandbox dpkg-buildpackage -us -uc)
 
 changes=$(echo "$out"/orvalen_"${version}"_*.changes)
 lintian --pedantic -I --fail-on error,warning,info,pedantic "$changes"

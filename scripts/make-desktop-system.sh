@@ -70,30 +70,29 @@ stamp="$suite $(cksum <"$0")"
 [ "$(cat "$dir/stamp" 2>/dev/null)" = "$stamp" ] && [ -d "$dir/root/usr" ] && exit 0
 
 # Says why the system cannot be made, for the cases that need it, and stops
-# without failing: they skip.
+# without failing: they take their programs from PATH, or skip with it.
 cannot() {
     echo "$*" >"$dir/why"
-    echo "make-desktop-system: $*" >&2
+    echo "make-desktop-system: $*; the tests take their programs from PATH" >&2
     exit 0
 }
 rm -rf "$dir/root" "$dir/root.partial" "$dir/stamp" "$dir/why" "$dir/mmdebstrap.status"
 for command in mmdebstrap bwrap tar; do
     command -v "$command" >/dev/null 2>&1 ||
-        cannot "$command is missing (scripts/install-deps.sh test installs it); the tests take their programs from PATH"
+        cannot "$command is missing (scripts/install-deps.sh test installs it)"
 done
 # Before anything is downloaded: could the system be entered, and can the
-# mirror be reached? Each reason says what the cases do instead.
-instead="the tests take their programs from PATH"
+# mirror be reached?
 # In a chroot (/ is no mount point of its own) the kernel refuses user
 # namespaces, and bubblewrap cannot make / a slave mount, even as root.
 if ! awk '$5 == "/" { found = 1 } END { exit !found }' /proc/self/mountinfo 2>/dev/null; then
-    cannot "this is a chroot, where bubblewrap cannot enter a private system; $instead"
+    cannot "this is a chroot, where bubblewrap cannot enter one"
 fi
 if [ "$(id -u)" -ne 0 ] && ! unshare --user --map-root-user true 2>/dev/null; then
-    cannot "this kernel refuses user namespaces to ordinary users, which making and entering the private desktop system need (on Ubuntu: sysctl kernel.apparmor_restrict_unprivileged_userns=0; elsewhere: sysctl kernel.unprivileged_userns_clone=1 or user.max_user_namespaces); $instead"
+    cannot "this kernel refuses user namespaces to ordinary users, which making and entering the private desktop system need (on Ubuntu: sysctl kernel.apparmor_restrict_unprivileged_userns=0; elsewhere: sysctl kernel.unprivileged_userns_clone=1 or user.max_user_namespaces)"
 fi
 if ! bwrap_error=$(bwrap --ro-bind / / true 2>&1); then
-    cannot "bubblewrap cannot run here ($bwrap_error); $instead"
+    cannot "bubblewrap cannot run here: $bwrap_error"
 fi
 mirror=$("$root/scripts/debian-mirror.sh")
 # apt's own downloader, with apt's proxies, and a bound on the wait.
@@ -104,7 +103,7 @@ if [ -x /usr/lib/apt/apt-helper ]; then
     timeout 60 /usr/lib/apt/apt-helper -o Acquire::Retries=0 download-file "$mirror/dists/$suite/Release" \
         "$probe/Release" >/dev/null 2>&1 || reached=no
     rm -rf "$probe"
-    [ "$reached" = yes ] || cannot "the Debian mirror $mirror cannot be reached, and the private desktop system is downloaded from it; $instead"
+    [ "$reached" = yes ] || cannot "the Debian mirror $mirror, which it is downloaded from, cannot be reached"
 fi
 
 echo "make-desktop-system: making a Debian $suite with the desktops from $mirror in $dir/root (once)" >&2
