@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <utility>
 
@@ -39,7 +40,7 @@ std::string whyNoSystem()
 // The Debian package that brings a program that the tests run.
 std::string debianPackageOf(const std::string &program)
 {
-    static const std::pair<const char *, const char *> packages[] = {
+    static const std::array<std::pair<const char *, const char *>, 12> packages{{
         {"Xvfb", "xvfb"},
         {"Xwayland", "xwayland"},
         {"xrdb", "x11-xserver-utils"},
@@ -52,7 +53,7 @@ std::string debianPackageOf(const std::string &program)
         {"dbus-send", "dbus"},
         {"gst-launch-1.0", "gstreamer1.0-tools"},
         {"man", "man-db"},
-    };
+    }};
     for (const auto &[name, package] : packages)
         if (program == name)
             return package;
@@ -140,13 +141,15 @@ std::string whyMissing(const std::vector<std::string> &programs)
                                       [](const std::string &p) { return desktopProgramPath(p).empty(); });
     if (missing == programs.end())
         return {};
-    const std::string notInstalled = *missing + " is not installed (Debian package " + debianPackageOf(*missing) + ")";
+    const std::string notInstalled =
+        *missing + " is not installed (Debian package " + debianPackageOf(*missing) + ")";
     if (systemRoot().empty()) {
         if (systemDir().empty())
             return notInstalled + ", and the build takes the tests' programs from PATH (ORVALEN_HOST_TOOLS)";
         if (const std::string why = whyNoSystem(); !why.empty())
             return notInstalled + ", and there is no private desktop system to take it from: " + why;
-        return notInstalled + "; on Debian 12, 13 and testing, scripts/test.sh makes a private system that has it";
+        return notInstalled +
+               "; on Debian 12, 13 and testing, scripts/test.sh makes a private system that has it";
     }
     return *missing + " is not in the private desktop system (scripts/make-desktop-system.sh)";
 }
