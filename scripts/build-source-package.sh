@@ -49,7 +49,17 @@ echo "build-source-package: building orvalen $version in $source, with no networ
 (cd "$source" && $sandbox dpkg-buildpackage -us -uc)
 
 changes=$(echo "$out"/orvalen_"${version}"_*.changes)
-lintian --pedantic -I --fail-on error,warning,info,pedantic "$changes"
+# The package follows the Debian policy that its Standards-Version names,
+# the one Debian 13's lintian knows as current; Debian 12's lintian knows
+# policy only up to 4.6.2, and would call it newer than any there is.
+suppress=""
+standards=$(sed -n 's/^Standards-Version: *//p' "$source/debian/control")
+if ! grep -q "\"version\" *: *\"$standards\(\.0\)*\"" /usr/share/lintian/data/debian-policy/releases.json; then
+    echo "build-source-package: this lintian does not know Debian policy $standards yet, so it is not told to judge its date" >&2
+    suppress="--suppress-tags newer-standards-version"
+fi
+# shellcheck disable=SC2086 # no word, or two
+lintian --pedantic -I --fail-on error,warning,info,pedantic $suppress "$changes"
 echo "build-source-package: lintian --pedantic -I finds nothing in $(basename "$changes")" >&2
 
 if [ "$autopkgtest" = yes ]; then
