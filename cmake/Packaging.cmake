@@ -29,7 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # The same bytes whoever builds it: folders 0755 whatever the builder's umask
 # (the files' modes are install()'s own, 0644 and 0755), and every time in the
-# package the last commit's.
+# package the source's date (DebianReproducible.cmake).
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_ORVALEN_SOURCE_DIR ${PROJECT_SOURCE_DIR})

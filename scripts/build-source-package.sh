@@ -48,7 +48,11 @@ fi
 echo "build-source-package: building orvalen $version in $source, with no network" >&2
 (cd "$source" && $sandbox dpkg-buildpackage -us -uc)
 
-changes=$(echo "$out"/orvalen_"${version}"_*.changes)
+# lintian and autopkgtest are given the files by name, from the folder that
+# holds them: lintian misreads a path with a non-ASCII letter in it (it
+# encodes it twice, and finds nothing).
+cd "$out"
+changes=$(echo orvalen_"${version}"_*.changes)
 # The package follows the Debian policy that its Standards-Version names,
 # the one Debian 13's lintian knows as current; Debian 12's lintian knows
 # policy only up to 4.6.2, and would call it newer than any there is.
@@ -65,5 +69,5 @@ echo "build-source-package: lintian --pedantic -I finds nothing in $(basename "$
 if [ "$autopkgtest" = yes ]; then
     as_root=""
     [ "$(id -u)" -eq 0 ] || as_root=sudo
-    $as_root autopkgtest "$out"/orvalen_"${version}"_*.deb "$out/orvalen_$version.dsc" -- null
+    $as_root autopkgtest ./orvalen_"${version}"_*.deb "./orvalen_$version.dsc" -- null
 fi
