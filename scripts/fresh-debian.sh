@@ -148,6 +148,7 @@ if [ -e /proc/self/fd/0 ]; then
 else
     exec 8</dev/null
 fi
+# shellcheck disable=SC2016 # expanded by the inner shell
 unshare --mount --propagation private --pid --kill-child sh -eu -c '
     system=$1 archives=$2 bundle=$3 clone=$4 user=$5 glfw_sources=$6
     shift 6

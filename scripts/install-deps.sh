@@ -8,7 +8,7 @@
 #   build  the compiler, CMake, GLFW, OpenGL and Mesa: what building and running need;
 #   test   the tests on top of that (the default is build and test);
 #   check  clang with its sanitizer and libFuzzer runtimes, clang-tidy,
-#          clang-format and cppcheck, for scripts/sanitize.sh, lint.sh and
+#          clang-format, cppcheck and shellcheck, for scripts/sanitize.sh, lint.sh and
 #          fuzz.sh (Debian; elsewhere the test group has them);
 #   glfw   the X11 headers that GLFW's own build needs, for the GLFW releases
 #          that scripts/test-glfw.sh builds from source;
@@ -25,7 +25,16 @@
 # A package written PACKAGE/COMMAND counts as there when COMMAND is on PATH,
 # wherever it came from: a Node.js from NodeSource or nvm, say, whose own npm
 # Debian's npm package would conflict with.
+# The package lists below are read through eval, by packages_for.
+# shellcheck disable=SC2034
 set -eu
+
+# The words of the text, on one line with one space between each.
+words() {
+    # shellcheck disable=SC2086 # split into words on purpose
+    set -- $1
+    echo "$*"
+}
 
 # build: compilers, CMake, GLFW and OpenGL (GLVND's libOpenGL, which CMake's
 # OpenGL::GL and OpenGL::GLX name, comes with libopengl-dev), Xlib's headers,
@@ -44,7 +53,7 @@ debian_test="
     dpkg-dev file git/git mmdebstrap bubblewrap/bwrap uidmap
 "
 # check: what the sanitizer build, the fuzzing and the static analysis need.
-debian_check="clang libclang-rt-dev clang-tidy clang-format cppcheck"
+debian_check="clang libclang-rt-dev clang-tidy clang-format cppcheck shellcheck"
 # glfw: what GLFW 3.2 and 3.3 need to build their X11 library (RandR,
 # Xinerama, Xcursor and XInput; Xlib and GL come with the build group).
 debian_glfw="libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libgl-dev"
@@ -79,15 +88,15 @@ fedora_glfw="libX11-devel libXrandr-devel libXinerama-devel libXcursor-devel lib
 fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston
     sway swaybg grim xhost cage kwin-wayland dbus-daemon mutter pipewire wireplumber pipewire-gstreamer
     gstreamer1-plugins-good glib2-devel xrdb xorg-x11-server-Xwayland
-    man-db compiler-rt clang-tools-extra cppcheck"
+    man-db compiler-rt clang-tools-extra cppcheck ShellCheck"
 arch_build="cmake make gcc glfw mesa libglvnd libx11"
 arch_glfw="libx11 libxrandr libxinerama libxcursor libxi"
 arch_test="clang gtest libx11 libpng xorg-server-xvfb openbox wmctrl weston sway swaybg grim
     xorg-xhost cage kwin dbus mutter pipewire wireplumber gst-plugin-pipewire gst-plugins-good glib2
-    xorg-xrdb xorg-xwayland man-db compiler-rt cppcheck"
+    xorg-xrdb xorg-xwayland man-db compiler-rt cppcheck shellcheck"
 # macOS builds and runs the program; the window tests need Xvfb and are Linux-only.
 macos_build="cmake glfw"
-macos_test="googletest libpng llvm cppcheck"
+macos_test="googletest libpng llvm cppcheck shellcheck"
 
 groups=${*:-build test}
 for group in $groups; do
@@ -128,7 +137,7 @@ why_not_root() {
 # Ends the script, with one line, when what is missing cannot be installed:
 # what is missing, why, and the command that installs it (command, then why).
 cannot_install() {
-    echo "install-deps: missing:" $missing "- $2; as root, run: $1, then run this again" >&2
+    echo "install-deps: missing: $(words "$missing") - $2; as root, run: $1, then run this again" >&2
     exit 1
 }
 
@@ -145,7 +154,9 @@ run_apt() {
         as_root env DEBIAN_FRONTEND=noninteractive apt-get "$@" 3>&2 2>"$apt_log" 1>&3 || apt_status=$?
         apt_said=$(cat "$apt_log")
         holder=$(printf '%s\n' "$apt_said" | sed -n 's/^E: Could not get lock \([^ ]*\)\. It is held by \(.*\)$/\1, held by \2/p' | head -n 1)
-        [ "$apt_status" -ne 0 ] && [ -n "$holder" ] || break
+        if [ "$apt_status" -eq 0 ] || [ -z "$holder" ]; then
+            break
+        fi
         now=$(date +%s)
         if [ -z "$waited_since" ]; then
             waited_since=$now
@@ -168,17 +179,17 @@ apt_failed() {
 Failed to fetch"
     case $apt_said in
     *"sudo: "* | *"is not in the sudoers file"*)
-        cannot_install "apt-get install --no-install-recommends $(echo $missing)" \
+        cannot_install "apt-get install --no-install-recommends $(words "$missing")" \
             "sudo refused ($(printf '%s\n' "$apt_said" | grep -E '^sudo: |sudoers' | sed 's/^sudo: //' | tail -n 1))"
         ;;
     *"Temporary failure resolving"* | *"Could not resolve"* | *"Failed to fetch"* | *"Unable to connect"* | \
         *"Network is unreachable"* | *"Could not connect"*)
-        echo "install-deps: missing:" $missing "- the package sources cannot be reached (no network?); connect, then run this again" >&2
+        echo "install-deps: missing: $(words "$missing") - the package sources cannot be reached (no network?); connect, then run this again" >&2
         exit 1
         ;;
     esac
     printf '%s\n' "$apt_said" >&2
-    echo "install-deps: apt-get $1 failed; missing:" $missing >&2
+    echo "install-deps: apt-get $1 failed; missing: $(words "$missing")" >&2
     exit 1
 }
 
@@ -197,7 +208,7 @@ missing_debian_packages() {
     installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' $wanted 2>/dev/null |
         awk '$2 == "installed" { print $1 }')
     for package in $wanted; do
-        case " $(echo $installed) " in
+        case " $(words "$installed") " in
         *" $package "*) ;;
         *) printf '%s\n' "$package" ;;
         esac
@@ -221,11 +232,11 @@ install_debian() {
     if [ -n "$missing" ]; then
         why=$(why_not_root)
         [ -z "$why" ] ||
-            cannot_install "apt-get update && apt-get install --no-install-recommends $(echo $missing)" "$why"
+            cannot_install "apt-get update && apt-get install --no-install-recommends $(words "$missing")" "$why"
     fi
     update_index
     if [ -n "$missing" ]; then
-        echo "install-deps: installing" $missing >&2
+        echo "install-deps: installing $(words "$missing")" >&2
         # shellcheck disable=SC2086 # one word per package
         run_apt install -y -q -o Acquire::Retries=3 --no-install-recommends $missing || apt_failed install
     fi
@@ -323,10 +334,10 @@ elif [ "$(uname -s)" = Darwin ] && command -v brew >/dev/null 2>&1; then
 else
     cat >&2 <<LIST
 install-deps: no known package manager here; install these yourself, then run again:
-  Debian/Ubuntu: $(echo $(packages_for debian | sed 's|/.*||'))
-  Fedora:        $(echo $(packages_for fedora))
-  Arch:          $(echo $(packages_for arch))
-  macOS (brew):  $(echo $(packages_for macos))
+  Debian/Ubuntu: $(words "$(packages_for debian | sed 's|/.*||')")
+  Fedora:        $(words "$(packages_for fedora)")
+  Arch:          $(words "$(packages_for arch)")
+  macOS (brew):  $(words "$(packages_for macos)")
 LIST
     exit 1
 fi

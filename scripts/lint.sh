@@ -1,7 +1,8 @@
 #!/bin/sh
 # Static analysis of the project's own sources with clang-tidy (.clang-tidy) and
 # cppcheck (.cppcheck-suppressions), on the sanitize preset's compilation
-# database; any finding fails it. Also checks the layout against .clang-format.
+# database, and shellcheck on every shell script; any finding fails it. Also
+# checks the layout against .clang-format.
 # clang-tidy runs on as many files at once as there are cores, and prints one
 # line per file checked, with that file's findings under it.
 set -eu
@@ -49,3 +50,12 @@ echo "cppcheck: no findings"
 find app display tests bench \( -name '*.cpp' -o -name '*.hpp' \) | sort |
     xargs clang-format --dry-run --Werror
 echo "clang-format: every source follows .clang-format"
+
+# Every shell script of the tree (a first line that runs sh or bash), checked
+# by shellcheck; each finding that is kept says why beside it.
+find scripts tests .ci packaging bench -type f ! -path '*/node_modules/*' | sort | while IFS= read -r file; do
+    case $(head -c 32 "$file" | tr -d '\0' | head -n 1) in
+    '#!/bin/sh'* | '#!/bin/bash'* | '#!/usr/bin/env sh'* | '#!/usr/bin/env bash'*) printf '%s\n' "$file" ;;
+    esac
+done | xargs shellcheck
+echo "shellcheck: no findings in the shell scripts"

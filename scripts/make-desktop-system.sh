@@ -47,6 +47,7 @@ bookworm) ;;
 trixie) packages="$packages libdecor-0-plugin-1-cairo" ;;
 forky)
     packages="$packages libdecor-0-plugin-1-cairo"
+    # shellcheck disable=SC2089 # apt's own syntax, handed to it as one word
     aptopts='Acquire::Check-Valid-Until "false"'
     ;;
 *)
@@ -111,7 +112,7 @@ mkdir "$dir/root.partial"
 log="$dir/mmdebstrap.log"
 # Straight from mmdebstrap's tarball on standard output into the folder; the
 # device nodes are left out, as bubblewrap gives the system this one's /dev.
-# shellcheck disable=SC2086 # one word per package
+# shellcheck disable=SC2086,SC2090 # one word per package; apt's quotes are its own
 {
     mmdebstrap --variant=apt --aptopt='APT::Install-Recommends "false"' ${aptopts:+--aptopt="$aptopts"} \
         --include="$(echo $packages | tr ' ' ',')" "$suite" - "$mirror" 2>"$log" ||

@@ -47,6 +47,7 @@ fi
 # it is called in: only from run_step, which calls it in the background. A
 # clone under /tmp is bound again over the sandbox's own /tmp, so that it is
 # still there.
+# shellcheck disable=SC2317,SC2329 # called through run_step
 in_sandbox() {
     if [ "$sandboxed" = no ]; then
         exec "$@"
@@ -68,6 +69,7 @@ run_step() {
     step_pid=$!
     wait "$step_pid"
 }
+# shellcheck disable=SC2317,SC2329 # called from the traps
 interrupted() {
     trap '' INT TERM
     [ -z "$step_pid" ] || kill -KILL "$step_pid" 2>/dev/null || true

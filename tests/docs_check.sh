@@ -35,7 +35,7 @@ labels=$(ctest --test-dir "$listing" --print-labels 2>/dev/null | sed -n 's/^  *
 
 # Whether word is one of the words in list.
 among() {
-    case " $(echo $2) " in *" $1 "*) return 0 ;; esac
+    case " $(echo "$2" | tr '\n' ' ') " in *" $1 "*) return 0 ;; esac
     return 1
 }
 
@@ -43,8 +43,8 @@ among() {
 check_command() {
     file=$1
     line=$2
-    # shellcheck disable=SC2086 # split into words as a shell would, without globbing
     set -f
+    # shellcheck disable=SC2086 # split into words as a shell would, without globbing
     set -- $line
     set +f
     tool=""
@@ -90,6 +90,7 @@ for doc in "$src/README.md" "$src"/docs/*.md; do
     name=${doc#"$src/"}
     dir=$(dirname "$doc")
     # Relative links: [text](target), without a scheme or a bare #anchor.
+    # shellcheck disable=SC2013 # a link's target has no spaces
     for target in $(grep -o '\]([^)]*)' "$doc" | sed 's/^](\(.*\))$/\1/'); do
         case $target in
         http://* | https://* | mailto:* | '#'*) continue ;;

@@ -41,6 +41,7 @@ hold-apt)
     # holds dpkg's lock while it asks; an answer of "n" ends it.
     fifo=$(mktemp -u)
     mkfifo "$fifo"
+    # shellcheck disable=SC2024 # the fifo and /dev/null are the user's own
     sudo apt-get install --no-install-recommends libglfw3 <"$fifo" >/dev/null 2>&1 &
     exec 7>"$fifo"
     rm -f "$fifo"
@@ -110,7 +111,7 @@ interrupt)
     done
     wait "$suite" || true
     rm -f "$log"
-    [ -z "$left" ] || fail "interrupt: still running 10 s after SIGINT:" $left
+    [ -z "$left" ] || fail "interrupt: still running 10 s after SIGINT: $(echo "$left" | tr '\n' ' ')"
     tmp_after=$(own_tmp)
     [ "$tmp_before" = "$tmp_after" ] ||
         fail "interrupt: left in /tmp: $(printf '%s\n' "$tmp_after" | grep -vxF "$tmp_before" | tr '\n' ' ')"
