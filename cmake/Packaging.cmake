@@ -34,9 +34,6 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_ORVALEN_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
-if(CMAKE_VERSION VERSION_LESS 3.19)
-    message(WARNING "CMake ${CMAKE_VERSION} cannot run cpack's pre- and post-build scripts: the package will depend on libglfw3 alone, and on the builder's umask and clock")
-endif()
 # cpack runs these just before it computes the dependencies and packs. The first
 # gives dpkg-shlibdeps a local shlibs entry naming both of Debian's GLFW builds
 # (dpkg-shlibdeps names only the X11 one, and the Wayland one has the same
