@@ -10,6 +10,7 @@
 void watchDevicePixels();
 
 // Gives the canvas's backing store the canvas's size in device pixels, and
-// the viewport all of context's drawing buffer; called at every frame, it follows the size when it
-// changes (browser or CSS zoom, a window moved to another screen).
+// the viewport the whole of context's drawing buffer. Called at every frame,
+// it follows the size when it changes (browser or CSS zoom, a window moved to
+// another screen).
 void followDevicePixels(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context);

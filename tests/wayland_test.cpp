@@ -1,8 +1,9 @@
 // The same orvalen binary on GLFW's Wayland build, and on its usual X11 build
-// through XWayland, under a headless weston at output scale 1 and 2, and under
-// a headless sway, tiled and floating, at 1, 1.5 and 2. The picture must keep
-// its size in screen units and its background must be opaque: both go wrong
-// only where the compositor scales buffers and uses their alpha.
+// through XWayland, under the Wayland desktops: weston at output scale 1 and
+// 2; sway, tiled and floating, KWin and mutter at 1, 1.5 and 2; and cage, the
+// kiosk. The picture must keep its size in screen units and its background
+// must be opaque: both go wrong only where the compositor scales buffers and
+// uses their alpha. Then each desktop going away under the program.
 #include "cage.hpp"
 #include "compositor.hpp"
 #include "desktop_system.hpp"
@@ -668,9 +669,10 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLineUnlessAskedToClose)
     expectLostOrClosed(ending->status, readErr(orvalen.child), c.native, signal == SIGTERM);
 }
 
-// SIGTERM on XWayland ends the program in Xlib too, but after XWayland has
-// destroyed the window: Xlib's report of the failed request is several lines.
-// The lost-compositor table.
+// The lost-compositor table: each desktop killed under either build, and
+// ended by SIGTERM under the Wayland build only. SIGTERM on XWayland ends the
+// program in Xlib too, but after XWayland has destroyed the window, and
+// Xlib's report of the failed request is several lines.
 std::vector<LostCase> lostCases()
 {
     return {

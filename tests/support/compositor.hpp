@@ -1,6 +1,7 @@
-// A private Wayland compositor for one test: a weston of its own, shown in a
-// private X server, with a runtime folder of its own, and screenshots of its
-// output.
+// A private Wayland compositor for one test, and weston's own functions: a
+// weston of its own, shown in a private X server, with a runtime folder of
+// its own, and screenshots of its output. The other desktops (sway.hpp,
+// kwin.hpp, mutter.hpp, cage.hpp) start into the same Compositor.
 #pragma once
 
 #include "picture.hpp"
@@ -15,11 +16,12 @@
 
 namespace testsupport {
 
-// A running compositor, weston, sway (sway.hpp) or KWin (kwin.hpp); when it
-// is dropped, it is ended (after the session that drives it, if any), then what its XWayland left of its
-// display, its runtime folder and socket, and then the X server it is shown in, if any.
+// A running compositor: weston, sway, KWin, mutter or cage. When it is
+// dropped, it is ended (after the session that drives it, if any), then what
+// its XWayland left of its display, its runtime folder and socket, and then
+// the X server it is shown in, if any.
 struct Compositor {
-    std::unique_ptr<XServer> host;    // the X server that weston's output is a window of
+    std::unique_ptr<XServer> host;    // the X server its output is shown in, if any
     std::unique_ptr<ScratchDir> home; // the home of every program on it
     std::string runtimeDir;           // private, mode 0700
     std::string socket;               // the WAYLAND_DISPLAY name within it
