@@ -16,9 +16,13 @@ installed=${2:-}
 mkdir -p "$dest"
 rm -f "$dest/why"
 
-# A GLFW built for Wayland exports its Wayland functions.
+# A GLFW built for Wayland exports its Wayland functions. The copy keeps the
+# library's own name (libglfw.so.3.4), by which the tests tell its version,
+# with libglfw.so.3 linked to it, as the package has them.
 if [ -n "$installed" ] && [ -f "$installed" ] && grep -q glfwGetWaylandDisplay "$installed"; then
-    cp -L "$installed" "$dest/libglfw.so.3"
+    name=$(basename "$(readlink -f "$installed")")
+    cp -L "$installed" "$dest/$name"
+    [ "$name" = libglfw.so.3 ] || ln -sf "$name" "$dest/libglfw.so.3"
     echo "fetch-glfw-wayland: the installed $installed is the Wayland build too; copied it into $dest"
     exit 0
 fi
