@@ -62,8 +62,14 @@ if ! grep -q "\"version\" *: *\"$standards\(\.0\)*\"" /usr/share/lintian/data/de
     echo "build-source-package: this lintian does not know Debian policy $standards yet, so it is not told to judge its date" >&2
     suppress="--suppress-tags newer-standards-version"
 fi
+# lintian leaves its cache files (mldbm-elf-*) in TMPDIR: a folder of its own
+# here, removed afterwards, keeps them from being left behind.
+lintian_tmp=$(mktemp -d "${TMPDIR:-/tmp}/orvalen-lintian.XXXXXX")
+status=0
 # shellcheck disable=SC2086 # no word, or two
-lintian --pedantic -I --fail-on error,warning,info,pedantic $suppress "$changes"
+TMPDIR=$lintian_tmp lintian --pedantic -I --fail-on error,warning,info,pedantic $suppress "$changes" || status=$?
+rm -rf "$lintian_tmp"
+[ "$status" -eq 0 ] || exit "$status"
 echo "build-source-package: lintian --pedantic -I finds nothing in $(basename "$changes")" >&2
 
 if [ "$autopkgtest" = yes ]; then
