@@ -2,6 +2,7 @@
 // many runs in a row, arguments of random bytes, and a long run watched for
 // memory growth. Each case is bounded in time and ends what it starts by its id.
 #include "orvalen.hpp"
+#include "picture.hpp"
 #include "process.hpp"
 #include "skip.hpp"
 #include "window_probe.hpp"
@@ -117,6 +118,11 @@ TEST(DestroyedWindow, EndsTheProgramWithOneLine)
     Process orvalen(startOrvalen(server, defaultCorners()));
     const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", startTimeout);
     ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
+    // Once the window shows the triangle, the program is drawing, past its
+    // set-up: the window is found by its title while GLFW still creates it.
+    const Image drawn =
+        captureUntil(x.get(), *window, startTimeout, [](const Image &shot) { return !isAllBlack(shot, 0); });
+    ASSERT_FALSE(isAllBlack(drawn, 0)) << "the window never showed the triangle: " << readErr(orvalen.child);
     destroyWindow(x.get(), *window);
     const std::optional<Ending> ending = waitFor(orvalen.child, endTimeout);
     ASSERT_TRUE(ending.has_value()) << "still running after its window was destroyed";
