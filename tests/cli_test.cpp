@@ -1,8 +1,8 @@
 // The command line as a process: a wrong argument count gives the usage line
 // and no window.
+#include "desktop_system.hpp"
 #include "orvalen.hpp"
 #include "process.hpp"
-#include "skip.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -25,7 +25,8 @@ class WrongArgumentCount : public testing::TestWithParam<std::vector<std::string
 
 TEST_P(WrongArgumentCount, PrintsUsageAndOpensNoWindow)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     watchWindowCreation(x.get());

@@ -3,10 +3,10 @@
 // GLFW is shut down after the window closes and after a window that could not
 // be created, and left alone when it could not even start. Each failure is one
 // line that gives GLFW's own reason.
+#include "desktop_system.hpp"
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
-#include "skip.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -146,7 +146,8 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
         }
         env = environmentWith(set, unset);
     } else {
-        SKIP_UNLESS_INSTALLED("Xvfb");
+        if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+            GTEST_SKIP() << why;
         std::vector<std::string> extra;
         if (c.surroundings == Surroundings::displayNoGl)
             extra = {"-extension", "GLX"};

@@ -5,7 +5,6 @@
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
-#include "skip.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -155,7 +154,8 @@ TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings)
 
 TEST_F(DebianPackage, InstalledBinaryOpensAndClosesItsWindow)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const fs::path root = unpackFolder();
     unpack(package, root);
     const fs::path program = root / "usr/bin/orvalen";

@@ -1,10 +1,10 @@
 // The program against its surroundings: the X server dying under it, signals,
 // many runs in a row, arguments of random bytes, and a long run watched for
 // memory growth. Each case is bounded in time and ends what it starts by its id.
+#include "desktop_system.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
-#include "skip.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -86,7 +86,8 @@ bool ignoresSignal(pid_t pid, int signal)
 
 TEST(XServerLost, EndsTheProgramWithoutAHangOrACrash)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     XServer server = startXServer();
     XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, defaultCorners()));
@@ -112,7 +113,8 @@ TEST(XServerLost, EndsTheProgramWithoutAHangOrACrash)
 // status 1 and one line that says so, never Xlib's report of many lines.
 TEST(DestroyedWindow, EndsTheProgramWithOneLine)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, defaultCorners()));
@@ -135,7 +137,8 @@ class Signal : public testing::TestWithParam<int> {};
 
 TEST_P(Signal, EndsTheProgramPromptly)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, defaultCorners()));
@@ -155,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Termination, Signal, testing::Values(SIGTERM, SIGINT),
 
 TEST(ManyRuns, OneHundredStartsAndClosesAllEndWithStatusZero)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     constexpr int runs = 100;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
@@ -171,7 +175,8 @@ TEST(ManyRuns, OneHundredStartsAndClosesAllEndWithStatusZero)
 
 TEST(RandomArguments, AlwaysOpenAWindowAndCloseWithStatusZero)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     // A fixed seed by default, so that a failure can be run again.
     const char *seedText = std::getenv("ORVALEN_STRESS_SEED");
     const unsigned seed =
@@ -199,7 +204,8 @@ TEST(RandomArguments, AlwaysOpenAWindowAndCloseWithStatusZero)
 
 TEST(Soak, ResidentMemoryStaysFlat)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(spawn(orvalenCommand(defaultCorners()), withoutAsanQuarantine(x11Environment(server))));

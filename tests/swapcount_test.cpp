@@ -2,10 +2,10 @@
 // GLFW program: it counts the swaps from the program's first draw on, so that
 // GLFW's own clear-and-swap of a new window, which shows nothing and comes
 // before the window is even mapped, is never taken for the first frame.
+#include "desktop_system.hpp"
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
-#include "skip.hpp"
 #include "swap_counter.hpp"
 #include "xserver.hpp"
 
@@ -33,7 +33,8 @@ class SwapCounter : public testing::TestWithParam<SwapCase> {};
 
 TEST_P(SwapCounter, CountsTheSwapsFromTheFirstDrawOn)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const SwapCase &c = GetParam();
     const XServer server = startXServer();
     const ScratchDir scratch("swapcount");

@@ -5,7 +5,6 @@
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
-#include "skip.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -74,7 +73,8 @@ class TriangleWindow : public testing::TestWithParam<std::tuple<TriangleCase, st
 
 TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const TriangleCase c = std::get<0>(GetParam());
     const std::string driver = std::get<1>(GetParam());
     const XServer server = startXServer();
@@ -122,7 +122,8 @@ class DegenerateTriangle : public testing::TestWithParam<TriangleCase> {};
 
 TEST_P(DegenerateTriangle, ShowsOnlyBlackAndStaysOpen)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, GetParam().arguments));
@@ -150,7 +151,8 @@ class NonFiniteCorners : public testing::TestWithParam<TriangleCase> {};
 // must neither crash nor hang.
 TEST_P(NonFiniteCorners, OpenTheWindowAndCloseCleanly)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, GetParam().arguments));
@@ -175,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A resized window keeps the first picture, 480 by 320 at the lower left.
 TEST(ResizedWindow, KeepsTheFirstViewport)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
@@ -227,7 +230,8 @@ class ScaledXDisplay : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const ScaleCase c = asThisGlfwScales(GetParam());
     const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer(2048, 1536);
@@ -257,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(XftDpi, ScaledXDisplay,
 // close comes from the manager on the user's behalf.
 TEST(WindowManager, ClosesTheWindowOnRequest)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb", "openbox", "wmctrl");
+    if (const std::string why = whyMissing({"Xvfb", "openbox", "wmctrl"}); !why.empty())
+        GTEST_SKIP() << why;
     const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);

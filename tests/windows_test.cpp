@@ -8,7 +8,6 @@
 #include "picture.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
-#include "skip.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -152,7 +151,8 @@ class WindowsTriangle : public testing::TestWithParam<PictureCase> {};
 // Under openbox, closed through the window manager as a user would.
 TEST_P(WindowsTriangle, ShowsTheBlendedTriangleAndClosesThroughTheWindowManager)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb", "openbox", "wmctrl");
+    if (const std::string why = whyMissing({"Xvfb", "openbox", "wmctrl"}); !why.empty())
+        GTEST_SKIP() << why;
     if (const std::string why = whyNotRunnable(); !why.empty())
         GTEST_SKIP() << why;
     const PictureCase &c = GetParam();
@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Corners, WindowsTriangle,
 // test's own; Wine takes a moment longer to act on it then.
 TEST(WindowsWindow, ClosesOnDeleteWindowWithoutAManager)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     if (const std::string why = whyNotRunnable(); !why.empty())
         GTEST_SKIP() << why;
     const XServer server = startXServer();
@@ -223,7 +224,8 @@ struct DisplayScaling {
 // the picture must fill it.
 TEST(WindowsWindow, KeepsItsSizeInScreenUnitsAtTwiceTheDpi)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     if (const std::string why = whyNotRunnable(); !why.empty())
         GTEST_SKIP() << why;
     const XServer server = startXServer(2048, 1536);
@@ -242,7 +244,8 @@ class WindowsWrongCount : public testing::TestWithParam<std::vector<std::string>
 
 TEST_P(WindowsWrongCount, GivesTheUsageLineAndStatus255)
 {
-    SKIP_UNLESS_INSTALLED("Xvfb");
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     if (const std::string why = whyNotRunnable(); !why.empty())
         GTEST_SKIP() << why;
     const XServer server = startXServer();
