@@ -5,7 +5,7 @@
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
-#include "swap_counter.hpp"
+#include "swap_counts.hpp"
 #include "window_probe.hpp"
 #include "xserver.hpp"
 
@@ -83,7 +83,7 @@ Sample measure(const XServer &server, XLink *x, const std::vector<std::string> &
     std::vector<std::string> env = x11Environment(server);
     const ScratchDir scratch("bench");
     env.push_back(preloadEntry(library, scratch));
-    env.push_back("ORVALEN_SWAPCOUNT_FILE=" + counter.path);
+    env.push_back("ORVALEN_SWAP_COUNTER_FILE=" + counter.path);
 
     const std::int64_t started = nowNs();
     // Through the emulator, in a cross-built tree.

@@ -2,10 +2,11 @@
 // user's request.
 #pragma once
 
-// The window system's connection as far as the program can ask it for its
-// state: on GLFW's Wayland builds the wl_display and libwayland's
-// wl_display_get_error; empty elsewhere (X11, Windows, the browser).
-struct DisplayLink {
+// The Wayland connection of GLFW's window, as far as the program can ask it
+// for its state: the wl_display, and libwayland's wl_display_get_error and
+// wl_display_flush; empty where the window is not on Wayland (X11, Windows,
+// the browser).
+struct WaylandConnection {
     void *display = nullptr;
     int (*errorOf)(void *display) = nullptr;
     int (*flush)(void *display) = nullptr;
@@ -26,14 +27,14 @@ void surviveBrokenConnections();
 // and its context), and does no such work once the window is there.
 void endOnX11Faults();
 
-// Finds the connection of the window that GLFW has opened.
-DisplayLink linkToDisplay();
+// Finds the Wayland connection of the window that GLFW has opened, if any.
+WaylandConnection waylandConnection();
 
 // Whether the connection has broken. GLFW's Wayland builds may not notice: when
 // the connection breaks while events are still queued (libwayland reads them
 // with the end of the stream, as the compositor says goodbye), GLFW's next
 // event poll spins for ever trying to dispatch them, so the loop asks first.
-bool isDisplayLost(DisplayLink link);
+bool isDisplayLost(WaylandConnection connection);
 
 // Returns whether the display was lost, after writing the line that says so.
 // GLFW's Wayland builds raise every window's close flag when the connection to
@@ -44,4 +45,4 @@ bool isDisplayLost(DisplayLink link);
 // last words can still be read), so the connection is flushed once more here:
 // a broken one fails again, as its requests are still waiting. Must be asked
 // before glfwTerminate, which closes the connection it asks about.
-bool reportIfDisplayLost(DisplayLink link);
+bool reportIfDisplayLost(WaylandConnection connection);

@@ -102,7 +102,7 @@ void endOnX11Faults()
 #endif
 }
 
-DisplayLink linkToDisplay()
+WaylandConnection waylandConnection()
 {
     // POSIX guarantees that an object pointer from dlsym converts to a function pointer.
     const auto getDisplay =
@@ -119,15 +119,18 @@ DisplayLink linkToDisplay()
     return {display, errorOf, flush};
 }
 
-bool isDisplayLost(DisplayLink link) { return link.display != nullptr && link.errorOf(link.display) != 0; }
-
-bool reportIfDisplayLost(DisplayLink link)
+bool isDisplayLost(WaylandConnection connection)
 {
-    if (link.display == nullptr)
+    return connection.display != nullptr && connection.errorOf(connection.display) != 0;
+}
+
+bool reportIfDisplayLost(WaylandConnection connection)
+{
+    if (connection.display == nullptr)
         return false;
-    int error = link.errorOf(link.display);
+    int error = connection.errorOf(connection.display);
     // EAGAIN: a live compositor that has not yet read what it was sent.
-    if (error == 0 && link.flush(link.display) < 0 && errno != EAGAIN)
+    if (error == 0 && connection.flush(connection.display) < 0 && errno != EAGAIN)
         error = errno;
     if (error == 0)
         return false;

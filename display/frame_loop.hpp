@@ -8,8 +8,8 @@
 struct GLFWwindow;
 
 // Shows frames of the triangle in the window, whose context is current, until
-// its close flag is raised or its display is lost (see DisplayLink): each frame
-// is drawn, swapped and followed by an event poll. On the desktop it returns
+// its close flag is raised or its Wayland display is lost (isDisplayLost):
+// each frame is drawn, swapped and followed by an event poll. On the desktop it returns
 // then; in the browser, whose display cannot be lost, it does not return at
 // all, and the program ends with status 0 when the flag is raised.
-void runFrames(GLFWwindow *window, Triangle triangle, DisplayLink display);
+void runFrames(GLFWwindow *window, Triangle triangle, WaylandConnection wayland);

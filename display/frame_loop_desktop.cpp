@@ -3,7 +3,7 @@
 
 #include <GLFW/glfw3.h>
 
-void runFrames(GLFWwindow *window, Triangle triangle, DisplayLink display)
+void runFrames(GLFWwindow *window, Triangle triangle, WaylandConnection wayland)
 {
     // Polls rather than waits, so the loop redraws at the pace of the buffer swap.
     while (glfwWindowShouldClose(window) == GLFW_FALSE) {
@@ -11,7 +11,7 @@ void runFrames(GLFWwindow *window, Triangle triangle, DisplayLink display)
         glfwSwapBuffers(window);
         // The swap reads the connection too (Mesa waits there for the
         // compositor's frame callback), and may be what finds it broken.
-        if (isDisplayLost(display))
+        if (isDisplayLost(wayland))
             return;
         glfwPollEvents();
     }

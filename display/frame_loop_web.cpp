@@ -63,7 +63,7 @@ EM_BOOL remakeRestoredContext(int /*eventType*/, const void * /*reserved*/, void
 
 } // namespace
 
-void runFrames(GLFWwindow *window, Triangle triangle, DisplayLink /*display*/)
+void runFrames(GLFWwindow *window, Triangle triangle, WaylandConnection /*wayland*/)
 {
     startImmediateGl();
     watchDevicePixels();

@@ -73,9 +73,9 @@ int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3
     // that use the window's alpha (Wayland's) show as transparent.
     glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
 
-    const DisplayLink display = linkToDisplay();
-    runFrames(window, Triangle{x1, y1, x2, y2, x3, y3}, display);
-    const bool lost = reportIfDisplayLost(display);
+    const WaylandConnection wayland = waylandConnection();
+    runFrames(window, Triangle{x1, y1, x2, y2, x3, y3}, wayland);
+    const bool lost = reportIfDisplayLost(wayland);
     glfwTerminate();
     return lost ? -1 : 0;
 }

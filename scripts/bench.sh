@@ -39,7 +39,7 @@ if [ "$preset" = arm64 ]; then
     glfw="$(version_in_root libglfw3 || echo unknown), arm64"
 fi
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target orvalen orvalen_floor orvalen_swapcount orvalen_bench \
+cmake --build --preset "$preset" --target orvalen orvalen_floor orvalen_swap_counter orvalen_bench \
     --parallel 2 >/dev/null
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
@@ -49,5 +49,5 @@ echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}; Mesa $mesa (llvmpipe, in Xvf
 set --
 [ "$preset" != arm64 ] ||
     set -- "$root/build-arm64/system/emulator/qemu-aarch64-static" -L "$root/build-arm64/system/root"
-exec "$@" "$dir/bench/orvalen_bench" "$runs" "$seconds" "$dir/bench/liborvalen_swapcount.so" "$dir/orvalen" \
+exec "$@" "$dir/bench/orvalen_bench" "$runs" "$seconds" "$dir/bench/liborvalen_swap_counter.so" "$dir/orvalen" \
     "$dir/bench/orvalen_floor"

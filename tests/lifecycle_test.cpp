@@ -28,12 +28,12 @@ namespace {
 
 // Where orvalen is started.
 enum class Surroundings : std::uint8_t {
-    display,     // an X server with GLX: the window opens and is closed
-    displayNoGl, // an X server without GLX: no window can be created
-    indirectGlx, // GLX only through the X server (a remote display, say), which
-                 // GLFW 3.3's context version check rejects
-    nothing,     // no display at all, nor a runtime folder: GLFW cannot start
-    noDisplay,   // a session's runtime folder but no display (ssh, say): the same
+    display,             // an X server with GLX: the window opens and is closed
+    displayNoGl,         // an X server without GLX: no window can be created
+    indirectGlx,         // GLX only through the X server (a remote display, say), which
+                         // GLFW 3.3's context version check rejects
+    noDisplay,           // no display at all, nor a runtime folder: GLFW cannot start
+    noDisplayInASession, // a session's runtime folder but no display (ssh, say): the same
 };
 
 // GLFW 3.4 and later try Wayland first and, when no platform starts, say so
@@ -133,13 +133,13 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
 
     std::unique_ptr<XServer> server;
     std::vector<std::string> env;
-    if (c.surroundings == Surroundings::nothing || c.surroundings == Surroundings::noDisplay) {
+    if (c.surroundings == Surroundings::noDisplay || c.surroundings == Surroundings::noDisplayInASession) {
         // No X display, and no Wayland socket to fall back on.
         std::vector<std::string> set = privateHome(scratch);
         set.insert(set.end(), traced.begin(), traced.end());
         const std::vector<std::string> unset{"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
                                              "XDG_RUNTIME_DIR"};
-        if (c.surroundings == Surroundings::noDisplay) {
+        if (c.surroundings == Surroundings::noDisplayInASession) {
             set.push_back("XDG_RUNTIME_DIR=" + (scratch.path / "runtime").string());
             std::filesystem::create_directory(scratch.path / "runtime");
             std::filesystem::permissions(scratch.path / "runtime", std::filesystem::perms::owner_all);
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "orvalen: cannot open a window: Requested OpenGL version 1.0, got version 0.0\n",
                       "glfwInit\nglfwTerminate\n"},
         LifecycleCase{
-            "NoDisplay", Surroundings::nothing, 1,
+            "NoDisplay", Surroundings::noDisplay, 1,
             glfwTriesEachPlatform
                 ? "orvalen: cannot open a window: Failed to detect any supported platform: "
                   "Wayland: Failed to connect to display (error: XDG_RUNTIME_DIR is invalid or not "
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                 : "orvalen: cannot open a window: X11: The DISPLAY environment variable is missing\n",
             glfwTriesEachPlatform ? "glfwInit\nglfwInit\nglfwInit\n" : "glfwInit\n"},
         LifecycleCase{
-            "NoDisplayInASession", Surroundings::noDisplay, 1,
+            "NoDisplayInASession", Surroundings::noDisplayInASession, 1,
             glfwTriesEachPlatform
                 ? "orvalen: cannot open a window: Failed to detect any supported platform: "
                   "Wayland: Failed to connect to display; X11: The DISPLAY environment variable is "

@@ -161,9 +161,13 @@ OnOutput expectTriangleOnOutput(const Compositor &compositor, Shooter shoot, con
     return OnOutput{true, shot, *box, match.content};
 }
 
-// Whether the fetched Wayland build is GLFW 3.4 or later, which draws its
-// title bar through libdecor where the compositor leaves that to clients.
-bool drawsTitleBarThroughLibdecor()
+// Whether the fetched Wayland build is GLFW 3.4 or later. That one draws its
+// title bar through libdecor where the compositor leaves that to clients; and
+// it draws at a fractional scale in the output's own pixels: it asks for the
+// surface's preferred scale (wp_fractional_scale_v1) and sizes the buffer by
+// it, 720 by 480 at 150%, shown one to one through wp_viewporter, where GLFW
+// 3.3 draws at the next whole scale, 960 by 640, which the compositor shrinks.
+bool isGlfw34OrLater()
 {
     const auto isNewer = [](const std::filesystem::directory_entry &entry) {
         const std::string name = entry.path().filename().string();
@@ -173,13 +177,6 @@ bool drawsTitleBarThroughLibdecor()
     return std::any_of(std::filesystem::directory_iterator(glfwWaylandDir),
                        std::filesystem::directory_iterator(), isNewer);
 }
-
-// Whether the fetched Wayland build draws at a fractional scale in the
-// output's own pixels: GLFW 3.4 and later ask for the surface's preferred
-// scale (wp_fractional_scale_v1) and size the buffer by it, 720 by 480 at
-// 150%, shown one to one through wp_viewporter; GLFW 3.3 draws at the next
-// whole scale, 960 by 640, which the compositor shrinks.
-bool drawsAtFractionalScale() { return drawsTitleBarThroughLibdecor(); }
 
 // Whether a pixel belongs to a dark title bar: its dark face or its light
 // writing, not weston's grey nor the shadow that fades into it.
@@ -237,7 +234,7 @@ TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
         << "orvalen did not load GLFW's Wayland build";
     // weston leaves decorations to its clients. libdecor may finish the bar a
     // moment after the content shows, so later screenshots may show it.
-    if (drawsTitleBarThroughLibdecor()) {
+    if (isGlfw34OrLater()) {
         std::string problem = titleBarProblem(found.shot, found.content, scale);
         waitUntil(
             milliseconds(5000),
@@ -421,7 +418,7 @@ bool isResampled(DesktopCase c, const Compositor &compositor)
 {
     if (!c.native)
         return c.scale != compositor.x11Scale;
-    return c.scale != std::floor(c.scale) && !drawsAtFractionalScale();
+    return c.scale != std::floor(c.scale) && !isGlfw34OrLater();
 }
 
 // How many of the window's outermost pixels the desktop's own frame covers:

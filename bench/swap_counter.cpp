@@ -6,7 +6,7 @@
 // GLFW looks it up with dlsym, so dlsym is interposed too and hands out the
 // counting version.
 //
-// The counts live in the file named by ORVALEN_SWAPCOUNT_FILE, which the
+// The counts live in the file named by ORVALEN_SWAP_COUNTER_FILE, which the
 // benchmark's runner creates and maps as well, so it can read them while the
 // program runs: two 64-bit numbers, the frame count and the time the first swap
 // returned, in nanoseconds of CLOCK_MONOTONIC.
@@ -65,7 +65,7 @@ std::int64_t *counters()
 {
     static std::array<std::int64_t, slotCount> fallback{};
     static std::int64_t *const mapped = [] {
-        const char *path = std::getenv("ORVALEN_SWAPCOUNT_FILE");
+        const char *path = std::getenv("ORVALEN_SWAP_COUNTER_FILE");
         const int fd = path != nullptr ? open(path, O_RDWR | O_CLOEXEC) : -1;
         if (fd < 0)
             return fallback.data();

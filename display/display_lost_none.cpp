@@ -7,8 +7,8 @@ void surviveBrokenConnections() {}
 
 void endOnX11Faults() {}
 
-DisplayLink linkToDisplay() { return {}; }
+WaylandConnection waylandConnection() { return {}; }
 
-bool isDisplayLost(DisplayLink /*link*/) { return false; }
+bool isDisplayLost(WaylandConnection /*connection*/) { return false; }
 
-bool reportIfDisplayLost(DisplayLink /*link*/) { return false; }
+bool reportIfDisplayLost(WaylandConnection /*connection*/) { return false; }

@@ -1,4 +1,4 @@
-// A GL program for the frame counter's test (swapcount_test): opens a small
+// A GL program for the frame counter's test (swap_counter_test): opens a small
 // GLFW window, which GLFW itself clears and swaps once, then swaps once for each
 // argument, drawing a triangle first for "draw" and only clearing for "blank".
 #include <GLFW/glfw3.h>

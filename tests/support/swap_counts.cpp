@@ -1,6 +1,6 @@
 // The frame counter's file: made with mkstemp, sized for its two numbers and
 // mapped shared, so that the counted program's writes show here.
-#include "swap_counter.hpp"
+#include "swap_counts.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-// The benchmark's frame counter (bench/swapcount.cpp), preloaded into a small
+// The benchmark's frame counter (bench/swap_counter.cpp), preloaded into a small
 // GLFW program: it counts the swaps from the program's first draw on, so that
 // GLFW's own clear-and-swap of a new window, which shows nothing and comes
 // before the window is even mapped, is never taken for the first frame.
@@ -6,7 +6,7 @@
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
-#include "swap_counter.hpp"
+#include "swap_counts.hpp"
 #include "xserver.hpp"
 
 #include <gtest/gtest.h>
@@ -41,10 +41,10 @@ TEST_P(SwapCounter, CountsTheSwapsFromTheFirstDrawOn)
     ASSERT_FALSE(scratch.path.empty());
     const CounterFile counter;
     std::vector<std::string> env = x11Environment(server);
-    env.push_back(preloadEntry(ORVALEN_SWAPCOUNT, scratch));
-    env.push_back("ORVALEN_SWAPCOUNT_FILE=" + counter.path);
+    env.push_back(preloadEntry(ORVALEN_SWAP_COUNTER, scratch));
+    env.push_back("ORVALEN_SWAP_COUNTER_FILE=" + counter.path);
 
-    Process probe(spawn(programCommand(ORVALEN_SWAP_PROBE, c.swaps), env));
+    Process probe(spawn(programCommand(ORVALEN_COUNTED_PROGRAM, c.swaps), env));
     const std::optional<Ending> ending = waitFor(probe.child, milliseconds(60000));
     ASSERT_TRUE(ending.has_value());
     ASSERT_TRUE(ending->exited);

@@ -1,4 +1,4 @@
-// The file that the preloaded frame counter (bench/swapcount.cpp) writes its
+// The file that the preloaded frame counter (bench/swap_counter.cpp) writes its
 // counts into, made and mapped here too, so that the benchmark's runner and
 // the counter's test can read them while the counted program runs.
 #pragma once
