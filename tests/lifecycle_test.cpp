@@ -64,13 +64,7 @@ std::string readTrace(const std::string &path)
 // Whether the child ends within the given time; it is left to be reaped.
 bool endsWithin(const Child &child, milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (isRunning(child)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    return true;
+    return waitUntil(timeout, [&child] { return !isRunning(child); });
 }
 
 // The most that orvalen may allocate on an indirect GLX display: far more

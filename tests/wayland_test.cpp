@@ -1,15 +1,15 @@
 // The same orvalen binary on GLFW's Wayland build, and on its usual X11 build
-// through XWayland, under the Wayland desktops: weston at output scale 1 and
-// 2; sway, tiled and floating, KWin and mutter at 1, 1.5 and 2; and cage, the
-// kiosk. The picture must keep its size in screen units and its background
-// must be opaque: both go wrong only where the compositor scales buffers and
-// uses their alpha. Then each desktop going away under the program.
+// through XWayland, under each desktop of the table in desktop.hpp (weston,
+// sway tiled and floating, KWin and mutter) at each of its output scales, and
+// under cage, the kiosk. The picture must keep its size in screen units and
+// its background must be opaque: both go wrong only where the compositor
+// scales buffers and uses their alpha. Then each desktop going away under the
+// program.
 #include "cage.hpp"
 #include "compositor.hpp"
+#include "desktop.hpp"
 #include "desktop_system.hpp"
 #include "expectations.hpp"
-#include "kwin.hpp"
-#include "mutter.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -32,14 +31,11 @@ using namespace testsupport;
 
 namespace {
 
-constexpr int tolerance = 6;
 constexpr const char *glfwWaylandDir = ORVALEN_GLFW_WAYLAND_DIR;
 
-// Why the Wayland cases cannot run here, or nothing when they can.
-std::string whyNotRunnable()
+// Why GLFW's Wayland build cannot be run here, or nothing when it can.
+std::string whyNoWaylandBuild()
 {
-    if (std::string why = whyNoCompositor(); !why.empty())
-        return why;
     if (!std::filesystem::exists(std::string(glfwWaylandDir) + "/libglfw.so.3")) {
         std::ifstream whyFile(std::string(glfwWaylandDir) + "/why");
         std::string why;
@@ -106,7 +102,7 @@ ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, do
                 content.y + content.height > shot.height)
                 continue;
             const Comparison c =
-                compareWithTriangle(crop(shot, content), corners, viewport, tolerance, edgeMargin);
+                compareWithTriangle(crop(shot, content), corners, viewport, colourTolerance, edgeMargin);
             if (best.comparison.mismatches < 0 || c.mismatches < best.comparison.mismatches)
                 best = {c, Box{content.x - rim, content.y - rim, viewport.width, viewport.height}};
         }
@@ -116,7 +112,7 @@ ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, do
 
 // Waits for a screenshot in which the triangle has its size in screen units,
 // then checks every pixel of the window's content against the expected picture,
-// background included: a transparent background would show weston's grey
+// background included: a transparent background would show the desktop's grey
 // through it. Returns the screenshot and where the triangle and the content
 // were found; found is false when no triangle came. Resampled and overlap are
 // as for compareContent; shoot takes the compositor's screenshots.
@@ -126,7 +122,6 @@ struct OnOutput {
     Box triangle;
     Box content;
 };
-using Shooter = Image (*)(const Compositor &);
 OnOutput expectTriangleOnOutput(const Compositor &compositor, Shooter shoot, const Child &orvalen,
                                 Corners corners, double scale, bool resampled, int overlap = 0)
 {
@@ -138,17 +133,19 @@ OnOutput expectTriangleOnOutput(const Compositor &compositor, Shooter shoot, con
     // A desktop may show a frame or two of the window on the way to its final
     // state (at the scale first met, before its frame is drawn): the picture
     // is taken once it has its size and matches, or as it last was.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline && isRunning(orvalen)) {
-        shot = shoot(compositor);
-        box = colouredBox(shot);
-        if (box && std::abs(box->width - width) <= 2 && std::abs(box->height - height) <= 2) {
+    waitUntil(
+        milliseconds(30000),
+        [&] {
+            if (!isRunning(orvalen))
+                return true;
+            shot = shoot(compositor);
+            box = colouredBox(shot);
+            if (!box || std::abs(box->width - width) > 2 || std::abs(box->height - height) > 2)
+                return false;
             match = compareContent(shot, *box, corners, scale, resampled, overlap);
-            if (match.comparison.mismatches == 0)
-                break;
-        }
-        std::this_thread::sleep_for(milliseconds(200));
-    }
+            return match.comparison.mismatches == 0;
+        },
+        milliseconds(200));
     EXPECT_TRUE(isRunning(orvalen)) << readErr(orvalen);
     EXPECT_TRUE(box.has_value()) << "no triangle in the screenshot";
     if (!box)
@@ -209,199 +206,38 @@ std::string titleBarProblem(const Image &shot, Box content, int scale)
     return writing >= 20 * scale ? std::string() : "no title in the middle of the title bar";
 }
 
-// Names a case by its output scale.
-std::string scaleName(const testing::TestParamInfo<int> &info)
-{
-    return "Scale" + std::to_string(info.param);
-}
-
-// GLFW's Wayland build, a Wayland client of its own.
-class WaylandWindow : public testing::TestWithParam<int> {};
-
-TEST_P(WaylandWindow, ShowsTheTriangleAtItsSizeInScreenUnitsOnOpaqueBlack)
-{
-    if (const std::string why = whyNotRunnable(); !why.empty())
-        GTEST_SKIP() << why;
-    const int scale = GetParam();
-    const Corners corners = cornersOf(defaultCorners());
-    const Compositor weston = startCompositor(scale);
-    const Process orvalen(
-        spawn(orvalenCommand(defaultCorners()), waylandEnvironment(weston, glfwWaylandDir)));
-
-    const OnOutput found = expectTriangleOnOutput(weston, screenshot, orvalen.child, corners, scale, false);
-    ASSERT_TRUE(found.found);
-    EXPECT_TRUE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
-        << "orvalen did not load GLFW's Wayland build";
-    // weston leaves decorations to its clients. libdecor may finish the bar a
-    // moment after the content shows, so later screenshots may show it.
-    if (isGlfw34OrLater()) {
-        std::string problem = titleBarProblem(found.shot, found.content, scale);
-        waitUntil(
-            milliseconds(5000),
-            [&] {
-                if (problem.empty())
-                    return true;
-                const Image shot = screenshot(weston);
-                problem = shot.width > 0 ? titleBarProblem(shot, found.content, scale) : "no screenshot came";
-                return problem.empty();
-            },
-            milliseconds(100));
-        EXPECT_EQ(problem, "");
-    }
-
-    // It keeps drawing until it is ended.
-    std::this_thread::sleep_for(milliseconds(1000));
-    EXPECT_TRUE(isRunning(orvalen.child));
-    const std::optional<Box> later = colouredBox(screenshot(weston));
-    ASSERT_TRUE(later.has_value());
-    EXPECT_EQ(later->x, found.triangle.x);
-    EXPECT_EQ(later->y, found.triangle.y);
-    // Nothing on standard error: no library complains on the way (libdecor
-    // does when it finds no plugin to draw the title bar with).
-    EXPECT_EQ(readErr(orvalen.child), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(OutputScale, WaylandWindow, testing::Values(1, 2), scaleName);
-
-// The usual X11 build on a Wayland desktop, through the compositor's XWayland,
-// as most Linux users meet it. XWayland shows X clients at scale 1 and the
-// compositor scales them up, so the picture keeps its size in screen units.
-class XwaylandWindow : public testing::TestWithParam<int> {};
-
-TEST_P(XwaylandWindow, ShowsTheTriangleOnOpaqueBlackAndClosesOnRequest)
-{
-    if (const std::string why = whyNoXwayland(); !why.empty())
-        GTEST_SKIP() << why;
-    const int scale = GetParam();
-    const Corners corners = cornersOf(defaultCorners());
-    const Compositor weston = startCompositor(scale, true);
-    Process orvalen(spawn(orvalenCommand(defaultCorners()), xwaylandEnvironment(weston)));
-
-    const bool found =
-        expectTriangleOnOutput(weston, screenshot, orvalen.child, corners, scale, scale > 1).found;
-    ASSERT_TRUE(found) << readErr(weston.process->child);
-    EXPECT_FALSE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
-        << "orvalen loaded GLFW's Wayland build, not the X11 one";
-
-    // The close a user asks for, through XWayland's display: weston's window
-    // manager passes WM_DELETE_WINDOW on, as any X window manager does.
-    const XConnection x = connectTo(weston.xDisplay);
-    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));
-    ASSERT_TRUE(window.has_value());
-    requestClose(x.get(), *window);
-    expectCleanExit(orvalen.child, milliseconds(10000));
-}
-
-INSTANTIATE_TEST_SUITE_P(OutputScale, XwaylandWindow, testing::Values(1, 2), scaleName);
-
-// One case of the desktop table: a compositor, how it places the window, the
-// build, and the output scale.
-enum class Desktop : std::uint8_t { weston, swayTiled, swayFloating, kwin, mutter };
+// One case of the desktop table: a desktop, the build, and the output scale.
 struct DesktopCase {
     Desktop desktop;
     bool native; // GLFW's Wayland build, or the X11 build through XWayland
     double scale;
 };
 
-// The desktop's name, as GoogleTest prints a case ("sway tiled"), or as a
-// case's name has it ("SwayTiled").
-std::string desktopName(Desktop desktop, bool asIdentifier)
-{
-    switch (desktop) {
-    case Desktop::weston:
-        return asIdentifier ? "Weston" : "weston";
-    case Desktop::swayTiled:
-        return asIdentifier ? "SwayTiled" : "sway tiled";
-    case Desktop::swayFloating:
-        return asIdentifier ? "SwayFloating" : "sway floating";
-    case Desktop::kwin:
-        return "KWin";
-    case Desktop::mutter:
-        return asIdentifier ? "Mutter" : "mutter";
-    }
-    return {};
-}
-
 // Prints a case as GoogleTest reports it, as in "sway tiled, Wayland, scale 1.5".
-void PrintTo(DesktopCase c, std::ostream *out)
+void PrintTo(const DesktopCase &c, std::ostream *out)
 {
-    *out << desktopName(c.desktop, false) << (c.native ? ", Wayland" : ", XWayland") << ", scale " << c.scale;
+    *out << c.desktop.name << (c.native ? ", Wayland" : ", XWayland") << ", scale " << c.scale;
 }
 
 // Names a case, as in SwayTiledWaylandScale1_5.
-std::string caseName(const testing::TestParamInfo<DesktopCase> &info)
+std::string caseName(const DesktopCase &c)
 {
-    const DesktopCase c = info.param;
     std::string scale = std::to_string(static_cast<int>(c.scale));
     if (c.scale != std::floor(c.scale))
         scale += "_" + std::to_string(static_cast<int>(std::lround((c.scale - std::floor(c.scale)) * 10)));
-    return desktopName(c.desktop, true) + (c.native ? "Wayland" : "Xwayland") + "Scale" + scale;
+    return c.desktop.identifier + (c.native ? "Wayland" : "Xwayland") + "Scale" + scale;
 }
 
 // Why the case cannot run here, or nothing when it can.
-std::string whyNotRunnable(DesktopCase c)
+std::string whyNotRunnable(const DesktopCase &c)
 {
-    std::string why;
-    switch (c.desktop) {
-    case Desktop::weston:
-        return c.native ? whyNotRunnable() : whyNoXwayland();
-    case Desktop::kwin:
-        why = whyNoKwin(!c.native);
-        break;
-    case Desktop::mutter:
-        why = whyNoMutter(!c.native);
-        break;
-    case Desktop::swayTiled:
-    case Desktop::swayFloating:
-        why = whyNoSway(!c.native);
-        break;
-    }
-    if (!why.empty())
+    if (std::string why = c.desktop.whyNot(!c.native); !why.empty())
         return why;
-    return c.native ? whyNotRunnable() : std::string();
-}
-
-// Starts the case's compositor, with XWayland for the X11 build.
-Compositor startDesktop(DesktopCase c)
-{
-    if (c.desktop == Desktop::weston)
-        return startCompositor(static_cast<int>(c.scale), !c.native);
-    if (c.desktop == Desktop::kwin)
-        return startKwin(c.scale, !c.native);
-    if (c.desktop == Desktop::mutter)
-        return startMutter(c.scale, !c.native);
-    return startSway(c.scale, c.desktop == Desktop::swayTiled ? SwayLayout::tiled : SwayLayout::floating,
-                     !c.native);
-}
-
-// How the desktop's screenshots are taken.
-Shooter shooterOf(Desktop desktop)
-{
-    switch (desktop) {
-    case Desktop::weston:
-        return screenshot;
-    case Desktop::kwin:
-        return hostScreenshot;
-    case Desktop::mutter:
-        return mutterScreenshot;
-    case Desktop::swayTiled:
-    case Desktop::swayFloating:
-        break;
-    }
-    return grimScreenshot;
-}
-
-// Closes the process's window as the desktop's own close command does; whether
-// the desktop took the command.
-bool closeThroughDesktop(const Compositor &compositor, Desktop desktop, pid_t pid)
-{
-    if (desktop == Desktop::mutter)
-        return mutterClose(compositor);
-    return desktop == Desktop::kwin ? kwinClose(compositor, pid) : swayClose(compositor, pid);
+    return c.native ? whyNoWaylandBuild() : std::string();
 }
 
 // orvalen on the case's compositor, in the case's build.
-Child startOrvalenOn(const Compositor &compositor, DesktopCase c)
+Child startOrvalenOn(const Compositor &compositor, const DesktopCase &c)
 {
     return spawn(orvalenCommand(defaultCorners()),
                  c.native ? waylandEnvironment(compositor, glfwWaylandDir) : xwaylandEnvironment(compositor));
@@ -414,31 +250,30 @@ Child startOrvalenOn(const Compositor &compositor, DesktopCase c)
 // the desktop both speak the fractional-scale protocol: Debian 12's KWin 5.27
 // does, its mutter 43 and sway's wlroots 0.15 do not, and Debian 13's and
 // testing's mutter, KWin and wlroots all do.
-bool isResampled(DesktopCase c, const Compositor &compositor)
+bool isResampled(const DesktopCase &c, const Compositor &compositor)
 {
     if (!c.native)
         return c.scale != compositor.x11Scale;
     return c.scale != std::floor(c.scale) && !isGlfw34OrLater();
 }
 
-// How many of the window's outermost pixels the desktop's own frame covers:
-// mutter draws a line of its frame over the X11 window's edge at scale 1.
-int frameOverlap(DesktopCase c) { return c.desktop == Desktop::mutter && !c.native && c.scale == 1 ? 1 : 0; }
+// How many of the window's outermost pixels the desktop's own frame covers.
+int frameOverlap(const DesktopCase &c) { return !c.native && c.scale == 1 ? c.desktop.x11FrameOverlap : 0; }
 
 // Expects every pixel of the band to be black: the window's own, cleared.
 void expectBlack(const Image &shot, Box band, const char *where)
 {
     if (band.width <= 0 || band.height <= 0)
         return;
-    EXPECT_TRUE(isAllBlack(crop(shot, band), tolerance)) << where << " is not black";
+    EXPECT_TRUE(isAllBlack(crop(shot, band), colourTolerance)) << where << " is not black";
 }
 
 // Expects the pixel to be the desktop's grey background.
 void expectBackground(const Image &shot, int x, int y)
 {
     const Rgba p = pixelAt(shot, x, y);
-    EXPECT_TRUE(std::abs(p.r - 0x80) <= tolerance && std::abs(p.g - 0x80) <= tolerance &&
-                std::abs(p.b - 0x80) <= tolerance)
+    const auto isGrey = [](int channel) { return std::abs(channel - backgroundGrey) <= colourTolerance; };
+    EXPECT_TRUE(isGrey(p.r) && isGrey(p.g) && isGrey(p.b))
         << "at " << x << "," << y << ": " << int(p.r) << "," << int(p.g) << "," << int(p.b);
 }
 
@@ -446,7 +281,7 @@ void expectBackground(const Image &shot, int x, int y)
 bool isBlackAt(const Image &shot, int x, int y)
 {
     const Rgba p = pixelAt(shot, x, y);
-    return std::max({p.r, p.g, p.b}) <= tolerance;
+    return std::max({p.r, p.g, p.b}) <= colourTolerance;
 }
 
 // Expects the pixel to be something other than the window's black.
@@ -459,20 +294,21 @@ void expectNotBlack(const Image &shot, int x, int y)
 // Waits until the triangle is where a tiled or full-screen window puts it, at
 // the lower left of the output (up to footGap pixels above its foot): the
 // window first shows at the size it asked for, until the tiling reaches it.
-void waitUntilTiled(const Compositor &sway, const Child &orvalen, Corners corners, double scale,
-                    int footGap = 0)
+void waitUntilTiled(const Compositor &compositor, Shooter shoot, const Child &orvalen, Corners corners,
+                    double scale, int footGap = 0)
 {
     const Box expected = boxInContent(corners, scale);
     const int contentHeight = static_cast<int>(std::lround(320 * scale));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline && isRunning(orvalen)) {
-        const Image shot = grimScreenshot(sway);
-        const std::optional<Box> box = colouredBox(shot);
-        const int gap = box ? shot.height - contentHeight + expected.y - box->y : -1;
-        if (box && std::abs(box->x - expected.x) <= 2 && gap >= -2 && gap <= footGap + 2)
-            return;
-        std::this_thread::sleep_for(milliseconds(100));
-    }
+    waitUntil(
+        milliseconds(30000),
+        [&] {
+            const Image shot = shoot(compositor);
+            const std::optional<Box> box = colouredBox(shot);
+            const int gap = box ? shot.height - contentHeight + expected.y - box->y : -1;
+            return !isRunning(orvalen) ||
+                   (box && std::abs(box->x - expected.x) <= 2 && gap >= -2 && gap <= footGap + 2);
+        },
+        milliseconds(100));
 }
 
 // Expects the window to fill the output, black, with the picture at its
@@ -491,83 +327,123 @@ void expectPictureAtLowerLeftOnBlack(const OnOutput &found, int footGap = 0)
                 "the window beside it");
 }
 
-// The desktops people use: sway, the usual wlroots desktop, and KDE's KWin.
-// Tiled, sway gives the window the whole output: the picture keeps its 480 by
-// 320 screen units at the lower left, on black. Floating, and on KWin, the
-// window is 480 by 320 screen units on the desktop's grey. Either way it
-// closes with status 0 when the desktop's close command asks it to.
-class DesktopWindow : public testing::TestWithParam<DesktopCase> {};
-
-TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
+// Expects the title bar that GLFW 3.4 and later draw through libdecor above
+// the content, where the desktop leaves title bars to its clients. libdecor
+// may finish the bar a moment after the content shows, so later screenshots
+// may show it.
+void expectTitleBar(const Compositor &compositor, Shooter shoot, const OnOutput &found, int scale)
 {
-    const DesktopCase c = GetParam();
-    if (const std::string why = whyNotRunnable(c); !why.empty())
-        GTEST_SKIP() << why;
-    const Corners corners = cornersOf(defaultCorners());
-    const Compositor desktop = startDesktop(c);
-    if (c.desktop == Desktop::kwin) {
-        ASSERT_EQ(kwinOutputScale(desktop), c.scale) << "KWin's output is not at the scale asked";
-    }
-    if (c.desktop == Desktop::mutter) {
-        ASSERT_EQ(mutterOutputScale(desktop), c.scale) << "mutter's output is not at the scale asked";
-    }
-    Process orvalen(startOrvalenOn(desktop, c));
-    if (c.desktop == Desktop::swayTiled)
-        waitUntilTiled(desktop, orvalen.child, corners, c.scale);
+    std::string problem = titleBarProblem(found.shot, found.content, scale);
+    waitUntil(
+        milliseconds(5000),
+        [&] {
+            if (problem.empty())
+                return true;
+            const Image shot = shoot(compositor);
+            problem = shot.width > 0 ? titleBarProblem(shot, found.content, scale) : "no screenshot came";
+            return problem.empty();
+        },
+        milliseconds(100));
+    EXPECT_EQ(problem, "");
+}
 
-    const OnOutput found = expectTriangleOnOutput(desktop, shooterOf(c.desktop), orvalen.child, corners,
-                                                  c.scale, isResampled(c, desktop), frameOverlap(c));
-    ASSERT_TRUE(found.found);
-    EXPECT_EQ(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"), c.native);
+// Expects what lies around the picture where the desktop places windows so.
+void expectSurroundings(const OnOutput &found, Placement placement)
+{
     const Box content = found.content;
     const Image &shot = found.shot;
-    if (c.desktop == Desktop::swayTiled) {
+    switch (placement) {
+    case Placement::tiled:
         expectPictureAtLowerLeftOnBlack(found);
-    } else if (c.desktop == Desktop::swayFloating) {
+        return;
+    case Placement::floating:
         expectBackground(shot, content.x - 2, content.y + (content.height / 2));
         expectBackground(shot, content.x + content.width + 1, content.y + (content.height / 2));
         expectBackground(shot, content.x + (content.width / 2), content.y - 2);
         expectBackground(shot, content.x + (content.width / 2), content.y + content.height + 1);
-    } else {
-        // KWin and mutter: the desktop, or the frame or shadow that a
-        // decoration draws, ends the black at the content's sides and foot (a
-        // title bar is on top).
-        expectNotBlack(shot, content.x - 2, content.y + (content.height / 2));
-        expectNotBlack(shot, content.x + content.width + 1, content.y + (content.height / 2));
+        return;
+    case Placement::framed:
+        // The desktop, or the frame or shadow that a decoration draws, ends
+        // the black at the content's sides and foot (a title bar is on top).
         // mutter 50's frame ends a scaled X11 window with a light line, then
         // a black one.
+        expectNotBlack(shot, content.x - 2, content.y + (content.height / 2));
+        expectNotBlack(shot, content.x + content.width + 1, content.y + (content.height / 2));
         const int foot = content.y + content.height;
         const int middle = content.x + (content.width / 2);
         if (isBlackAt(shot, middle, foot))
             expectNotBlack(shot, middle, foot + 1);
+        return;
     }
+}
+
+// Each desktop, build and scale. The window shows the picture at 480 by 320
+// screen units, placed as the desktop places windows: tiled, it fills the
+// output with the picture at the lower left on black; floating, it is alone
+// on the desktop's grey; framed, in a frame or shadow. It closes with status 0
+// when the desktop's close command asks it to; on a desktop without one, it
+// keeps drawing until it is ended.
+class DesktopWindow : public testing::TestWithParam<DesktopCase> {};
+
+TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
+{
+    const DesktopCase &c = GetParam();
+    if (const std::string why = whyNotRunnable(c); !why.empty())
+        GTEST_SKIP() << why;
+    const Corners corners = cornersOf(defaultCorners());
+    const Compositor desktop = c.desktop.start(c.scale, !c.native);
+    if (c.desktop.outputScale != nullptr) {
+        ASSERT_EQ(c.desktop.outputScale(desktop), c.scale)
+            << c.desktop.name << "'s output is not at the scale asked";
+    }
+    Process orvalen(startOrvalenOn(desktop, c));
+    if (c.desktop.placement == Placement::tiled)
+        waitUntilTiled(desktop, c.desktop.shoot, orvalen.child, corners, c.scale);
+
+    const OnOutput found = expectTriangleOnOutput(desktop, c.desktop.shoot, orvalen.child, corners, c.scale,
+                                                  isResampled(c, desktop), frameOverlap(c));
+    ASSERT_TRUE(found.found) << readErr(desktop.process->child);
+    EXPECT_EQ(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"), c.native)
+        << (c.native ? "orvalen did not load GLFW's Wayland build" : "orvalen loaded GLFW's Wayland build");
+    expectSurroundings(found, c.desktop.placement);
+    if (c.native && c.desktop.leavesTitleBarsToClients && isGlfw34OrLater())
+        expectTitleBar(desktop, c.desktop.shoot, found, static_cast<int>(c.scale));
+
+    const Closer close = c.native ? c.desktop.closeWayland : c.desktop.closeX11;
+    if (close == nullptr) {
+        std::this_thread::sleep_for(milliseconds(1000));
+        EXPECT_TRUE(isRunning(orvalen.child));
+        const std::optional<Box> later = colouredBox(c.desktop.shoot(desktop));
+        ASSERT_TRUE(later.has_value());
+        EXPECT_EQ(later->x, found.triangle.x);
+        EXPECT_EQ(later->y, found.triangle.y);
+    }
+    // Nothing on standard error: no library complains on the way (libdecor
+    // does when it finds no plugin to draw the title bar with).
     if (c.native) {
         EXPECT_EQ(readErr(orvalen.child), "");
     }
-
-    ASSERT_TRUE(closeThroughDesktop(desktop, c.desktop, orvalen.child.pid));
-    expectCleanExit(orvalen.child, milliseconds(10000));
+    if (close != nullptr) {
+        ASSERT_TRUE(close(desktop, orvalen.child.pid));
+        expectCleanExit(orvalen.child, milliseconds(10000));
+    }
 }
 
-// The desktop table: each desktop, build and scale.
+// The desktop table's cases: each desktop at each of its scales, in either build.
 std::vector<DesktopCase> desktopCases()
 {
-    return {
-        DesktopCase{Desktop::swayTiled, true, 1},      DesktopCase{Desktop::swayTiled, false, 1},
-        DesktopCase{Desktop::swayFloating, true, 1},   DesktopCase{Desktop::swayFloating, false, 1},
-        DesktopCase{Desktop::swayFloating, true, 1.5}, DesktopCase{Desktop::swayFloating, false, 1.5},
-        DesktopCase{Desktop::swayTiled, true, 1.5},    DesktopCase{Desktop::swayFloating, true, 2},
-        DesktopCase{Desktop::swayFloating, false, 2},  DesktopCase{Desktop::swayTiled, false, 2},
-        DesktopCase{Desktop::kwin, true, 1},           DesktopCase{Desktop::kwin, false, 1},
-        DesktopCase{Desktop::kwin, true, 1.5},         DesktopCase{Desktop::kwin, false, 1.5},
-        DesktopCase{Desktop::kwin, true, 2},           DesktopCase{Desktop::kwin, false, 2},
-        DesktopCase{Desktop::mutter, true, 1},         DesktopCase{Desktop::mutter, false, 1},
-        DesktopCase{Desktop::mutter, true, 1.5},       DesktopCase{Desktop::mutter, false, 1.5},
-        DesktopCase{Desktop::mutter, true, 2},         DesktopCase{Desktop::mutter, false, 2},
-    };
+    std::vector<DesktopCase> cases;
+    for (const Desktop &desktop : desktops())
+        for (const double scale : desktop.scales)
+            for (const bool native : {true, false})
+                cases.push_back({desktop, native, scale});
+    return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWindow, testing::ValuesIn(desktopCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWindow, testing::ValuesIn(desktopCases()),
+                         [](const testing::TestParamInfo<DesktopCase> &info) {
+                             return caseName(info.param);
+                         });
 
 // Expects the ending of a program whose compositor went away: status 1 and
 // one line that says why (on Wayland that the display was lost; on XWayland
@@ -605,7 +481,7 @@ TEST_P(KioskWindow, FillsTheScreenWithThePictureAtItsLowerLeftAndEndsWhenCageEnd
     const bool native = GetParam();
     if (const std::string why = whyNoCage(!native); !why.empty())
         GTEST_SKIP() << why;
-    if (const std::string why = native ? whyNotRunnable() : std::string(); !why.empty())
+    if (const std::string why = native ? whyNoWaylandBuild() : std::string(); !why.empty())
         GTEST_SKIP() << why;
     const Corners corners = cornersOf(defaultCorners());
     const Compositor cage = startCage(orvalenCommand(defaultCorners()), native, glfwWaylandDir);
@@ -613,7 +489,7 @@ TEST_P(KioskWindow, FillsTheScreenWithThePictureAtItsLowerLeftAndEndsWhenCageEnd
     // cage 0.2.0 (Debian 13) shows either build's window 25 pixels short of
     // the screen's foot; 0.1.4 fills the screen.
     constexpr int footGap = 25;
-    waitUntilTiled(cage, running, corners, 1, footGap);
+    waitUntilTiled(cage, grimScreenshot, running, corners, 1, footGap);
     const OnOutput found = expectTriangleOnOutput(cage, grimScreenshot, running, corners, 1, false);
     ASSERT_TRUE(found.found);
     expectPictureAtLowerLeftOnBlack(found, footGap);
@@ -622,9 +498,8 @@ TEST_P(KioskWindow, FillsTheScreenWithThePictureAtItsLowerLeftAndEndsWhenCageEnd
     // display gone, or be asked to close first.
     ASSERT_EQ(kill(programPid(cage.process->child), SIGTERM), 0);
     std::optional<KioskEnding> ending;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!(ending = kioskEnding(cage)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(milliseconds(50));
+    waitUntil(
+        milliseconds(10000), [&] { return (ending = kioskEnding(cage)).has_value(); }, milliseconds(50));
     ASSERT_TRUE(ending.has_value()) << "still running 10 s after cage ended";
     expectLostOrClosed(ending->status, ending->err, native, true);
 }
@@ -643,22 +518,20 @@ class CompositorLost : public testing::TestWithParam<LostCase> {};
 
 TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLineUnlessAskedToClose)
 {
-    const DesktopCase c = std::get<0>(GetParam());
+    const DesktopCase &c = std::get<0>(GetParam());
     const int signal = std::get<1>(GetParam());
     if (const std::string why = whyNotRunnable(c); !why.empty())
         GTEST_SKIP() << why;
     const Corners corners = cornersOf(defaultCorners());
-    const Compositor compositor = startDesktop(c);
+    const Compositor compositor = c.desktop.start(c.scale, !c.native);
     Process orvalen(startOrvalenOn(compositor, c));
-    ASSERT_TRUE(expectTriangleOnOutput(compositor, shooterOf(c.desktop), orvalen.child, corners, 1, false,
+    ASSERT_TRUE(expectTriangleOnOutput(compositor, c.desktop.shoot, orvalen.child, corners, c.scale, false,
                                        frameOverlap(c))
                     .found);
 
-    // The compositor and the XWayland it started, at once; for mutter, once
-    // the tests' own session with it has ended, which a desktop's end would
-    // not have open.
-    if (c.desktop == Desktop::mutter)
-        mutterEndSession(compositor);
+    // The compositor and the XWayland it started, at once, once the suite's
+    // own session with it has ended.
+    endTestSession(compositor);
     ASSERT_EQ(kill(-compositor.process->child.pid, signal), 0);
     const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
     ASSERT_TRUE(ending.has_value()) << "still running 10 s after its compositor went away";
@@ -666,33 +539,25 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLineUnlessAskedToClose)
     expectLostOrClosed(ending->status, readErr(orvalen.child), c.native, signal == SIGTERM);
 }
 
-// The lost-compositor table: each desktop killed under either build, and
-// ended by SIGTERM under the Wayland build only. SIGTERM on XWayland ends the
-// program in Xlib too, but after XWayland has destroyed the window, and
-// Xlib's report of the failed request is several lines.
+// The lost-compositor table: each desktop at scale 1, killed under either
+// build, and ended by SIGTERM under the Wayland build only. SIGTERM on
+// XWayland ends the program in Xlib too, but after XWayland has destroyed the
+// window, and Xlib's report of the failed request is several lines.
 std::vector<LostCase> lostCases()
 {
-    return {
-        LostCase{{Desktop::weston, true, 1}, SIGKILL},
-        LostCase{{Desktop::weston, false, 1}, SIGKILL},
-        LostCase{{Desktop::weston, true, 1}, SIGTERM},
-        LostCase{{Desktop::swayFloating, true, 1}, SIGKILL},
-        LostCase{{Desktop::swayFloating, false, 1}, SIGKILL},
-        LostCase{{Desktop::swayFloating, true, 1}, SIGTERM},
-        LostCase{{Desktop::kwin, true, 1}, SIGKILL},
-        LostCase{{Desktop::kwin, false, 1}, SIGKILL},
-        LostCase{{Desktop::kwin, true, 1}, SIGTERM},
-        LostCase{{Desktop::mutter, true, 1}, SIGKILL},
-        LostCase{{Desktop::mutter, false, 1}, SIGKILL},
-        LostCase{{Desktop::mutter, true, 1}, SIGTERM},
-    };
+    std::vector<LostCase> cases;
+    for (const Desktop &desktop : desktops()) {
+        cases.emplace_back(DesktopCase{desktop, true, 1}, SIGKILL);
+        cases.emplace_back(DesktopCase{desktop, false, 1}, SIGKILL);
+        cases.emplace_back(DesktopCase{desktop, true, 1}, SIGTERM);
+    }
+    return cases;
 }
 
 // Names a lost-compositor case, as in KWinWaylandScale1Ended.
 std::string lostCaseName(const testing::TestParamInfo<LostCase> &info)
 {
-    const DesktopCase c = std::get<0>(info.param);
-    return caseName({c, info.index}) + (std::get<1>(info.param) == SIGKILL ? "Killed" : "Ended");
+    return caseName(std::get<0>(info.param)) + (std::get<1>(info.param) == SIGKILL ? "Killed" : "Ended");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, CompositorLost, testing::ValuesIn(lostCases()), lostCaseName);

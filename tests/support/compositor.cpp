@@ -1,42 +1,30 @@
-// Runs weston with the pixman renderer on its X11 backend, in a private Xvfb
-// that its one output fills. Screenshots come from weston-screenshooter, which
-// weston serves only when started with --debug, and which writes a PNG into its
-// working folder.
+// What every private desktop shares: its folders, its session's environment
+// and bus, the programs' environments on it, and its start-up wait.
 #include "compositor.hpp"
 
 #include "desktop_system.hpp"
-#include "png.hpp"
 #include "window_probe.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 
 namespace testsupport {
 
-namespace {
-
-// The output's size in screen units.
-constexpr int outputWidth = 1280;
-constexpr int outputHeight = 960;
-
-// A weston.ini that keeps the output plain and still: no panel, a flat grey
-// background that neither the triangle nor black can be mistaken for, and no
-// fading or zooming animation to catch a window halfway through.
-void writeConfig(const std::string &path)
+std::string backgroundHex()
 {
-    std::ofstream out(path);
-    out << "[core]\nidle-time=0\n\n"
-           "[shell]\npanel-position=none\nbackground-color=0xff808080\nlocking=false\n"
-           "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n";
+    std::ostringstream hex;
+    hex << std::hex << std::setfill('0');
+    for (int channel = 0; channel < 3; ++channel)
+        hex << std::setw(2) << int{backgroundGrey};
+    return hex.str();
 }
-
-} // namespace
 
 std::vector<std::string> environmentOn(const Compositor &compositor, std::vector<std::string> set)
 {
@@ -129,61 +117,6 @@ void publishX11Scale(Compositor &compositor, double scale)
     compositor.x11Scale = scale;
 }
 
-std::string whyNoCompositor() { return whyMissing({"weston", "weston-screenshooter", "Xvfb"}); }
-
-std::string whyNoXwayland() { return whyMissing({"weston", "weston-screenshooter", "Xvfb", "Xwayland"}); }
-
-Compositor startCompositor(int scale, bool xwayland)
-{
-    Compositor compositor;
-    // Without a window manager, weston's window fills the X screen from its corner.
-    compositor.host = std::make_unique<XServer>(startXServer(outputWidth * scale, outputHeight * scale));
-    makePrivateFolders(compositor, "wayland");
-    compositor.socket = "orvalen-wayland";
-    const std::string config = compositor.runtimeDir + "/weston.ini";
-    writeConfig(config);
-
-    SpawnOptions options;
-    options.ownGroup = true; // weston starts shell helpers of its own
-    std::vector<std::string> command{"weston",
-                                     "--backend=x11-backend.so",
-                                     "--use-pixman",
-                                     "--socket=" + compositor.socket,
-                                     "--width=" + std::to_string(outputWidth),
-                                     "--height=" + std::to_string(outputHeight),
-                                     "--scale=" + std::to_string(scale),
-                                     "--debug",
-                                     "--idle-time=0",
-                                     "--config=" + config};
-    if (xwayland)
-        command.emplace_back("--xwayland");
-    compositor.process = std::make_unique<Process>(spawnFromDesktopSystem(
-        command, environmentOn(compositor, {"DISPLAY=" + compositor.host->display}), options));
-
-    // weston logs to standard error; with XWayland it names the display there.
-    const std::string announcement = "xserver listening on display ";
-    const fs::path socket = fs::path(compositor.runtimeDir) / compositor.socket;
-    bool up = false;
-    waitUntil(milliseconds(15000), [&] {
-        if (xwayland && compositor.xDisplay.empty()) {
-            const std::string log = readErr(compositor.process->child);
-            const std::size_t at = log.find(announcement);
-            const std::size_t end = at == std::string::npos ? at : log.find('\n', at);
-            if (end != std::string::npos)
-                compositor.xDisplay = log.substr(at + announcement.size(), end - at - announcement.size());
-        }
-        up = fs::exists(socket) && (!xwayland || !compositor.xDisplay.empty());
-        return up || !isRunning(compositor.process->child);
-    });
-    if (!up)
-        throw std::runtime_error("weston did not start: " + readErr(compositor.process->child));
-    // The pointer goes to the output's last pixel, which weston never places a
-    // new window over: a cursor drawn over the window would spoil its pixels.
-    const XConnection x = connectTo(compositor.host->display);
-    movePointer(x.get(), (outputWidth * scale) - 1, (outputHeight * scale) - 1);
-    return compositor;
-}
-
 std::vector<std::string> waylandEnvironment(const Compositor &compositor, const std::string &libraryDir)
 {
     return environmentOn(compositor, {"WAYLAND_DISPLAY=" + compositor.socket, "XDG_SESSION_TYPE=wayland",
@@ -200,29 +133,43 @@ std::vector<std::string> xwaylandEnvironment(const Compositor &compositor)
     return environmentOn(compositor, set);
 }
 
+void waitForBackground(Compositor &compositor, Shooter shoot, milliseconds timeout, const std::string &name)
+{
+    bool up = false;
+    waitUntil(
+        timeout,
+        [&] {
+            if (readSession(compositor)) {
+                const Image shot = shoot(compositor);
+                up = shot.width > 1 && shot.height > 1 && pixelAt(shot, 1, 1).g == backgroundGrey;
+            }
+            return up || !isRunning(compositor.process->child);
+        },
+        milliseconds(50));
+    if (!up)
+        throw std::runtime_error(name + " did not start: " + readErr(compositor.process->child));
+}
+
+bool closeThroughXwayland(const Compositor &compositor, pid_t /*pid*/)
+{
+    const XConnection x = connectTo(compositor.xDisplay);
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));
+    if (!window)
+        return false;
+    requestClose(x.get(), *window);
+    return true;
+}
+
+void endTestSession(const Compositor &compositor)
+{
+    if (compositor.remote)
+        stop(compositor.remote->child);
+}
+
 Image hostScreenshot(const Compositor &compositor)
 {
     const XConnection x = connectTo(compositor.host->display);
     return capture(x.get(), rootWindow(x.get()));
-}
-
-Image screenshot(const Compositor &compositor)
-{
-    const fs::path shots = fs::path(compositor.runtimeDir) / "shots";
-    std::error_code ignored;
-    fs::remove_all(shots, ignored);
-    fs::create_directory(shots);
-    SpawnOptions options;
-    options.workingDir = shots.string();
-    const RunResult result = runFromDesktopSystem(
-        {"weston-screenshooter"}, environmentOn(compositor, {"WAYLAND_DISPLAY=" + compositor.socket}),
-        milliseconds(15000), options);
-    if (result.timedOut || !result.ending.exited || result.ending.status != 0)
-        return {};
-    const auto png =
-        std::find_if(fs::directory_iterator(shots), fs::directory_iterator(),
-                     [](const fs::directory_entry &entry) { return entry.path().extension() == ".png"; });
-    return png == fs::directory_iterator() ? Image{} : readPng(png->path().string());
 }
 
 } // namespace testsupport

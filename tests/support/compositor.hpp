@@ -1,7 +1,8 @@
-// A private Wayland compositor for one test, and weston's own functions: a
-// weston of its own, shown in a private X server, with a runtime folder of
-// its own, and screenshots of its output. The other desktops (sway.hpp,
-// kwin.hpp, mutter.hpp, cage.hpp) start into the same Compositor.
+// A private Wayland compositor for one test, as every desktop (weston.hpp,
+// sway.hpp, kwin.hpp, mutter.hpp, cage.hpp) starts it: its runtime folder and
+// home, its session, the X server it may be shown in, the environments of the
+// programs on it, and what the desktops share: the output's size, its grey
+// background and the wait for it.
 #pragma once
 
 #include "picture.hpp"
@@ -9,12 +10,26 @@
 #include "scratch.hpp"
 #include "xserver.hpp"
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// Every desktop's output in screen units; in pixels it is that times the scale.
+constexpr int outputWidth = 800;
+constexpr int outputHeight = 600;
+
+// Every desktop's background, this grey in each channel, which neither the
+// triangle nor black can be mistaken for.
+constexpr std::uint8_t backgroundGrey = 0x80;
+
+// That grey as six hex digits ("808080"), as the desktops' settings write colours.
+std::string backgroundHex();
 
 // A running compositor: weston, sway, KWin, mutter or cage. When it is
 // dropped, it is ended (after the session that drives it, if any), then what
@@ -79,20 +94,6 @@ std::string withSessionBus();
 // and keeps the scale in x11Scale.
 void publishX11Scale(Compositor &compositor, double scale);
 
-// Whether weston and its screenshooter are installed; the reason when not.
-std::string whyNoCompositor();
-
-// Whether XWayland can be started here; the reason when not.
-std::string whyNoXwayland();
-
-// Starts weston with software rendering at the given output scale, and waits
-// for its socket. Its output is a window on a private Xvfb, whose pointer and
-// keyboard give it a seat, as every desktop has: GLFW 3.4.0 crashes on a
-// compositor without one, such as weston's headless backend. With xwayland,
-// weston also serves X clients through XWayland, which it starts when the first
-// one connects; its display is read from weston's log.
-Compositor startCompositor(int scale, bool xwayland = false);
-
 // The environment for a program on that compositor: WAYLAND_DISPLAY set, X11
 // hidden, a private home, Mesa's software renderer, libraryDir searched first
 // for libraries, and no leak check in a sanitizer build.
@@ -103,8 +104,26 @@ std::vector<std::string> waylandEnvironment(const Compositor &compositor, const 
 // leak check in a sanitizer build.
 std::vector<std::string> xwaylandEnvironment(const Compositor &compositor);
 
-// Takes a screenshot of weston's whole output, in output pixels; empty when none came.
-Image screenshot(const Compositor &compositor);
+// Takes a picture of a desktop's whole output, in output pixels; empty when none came.
+using Shooter = Image (*)(const Compositor &);
+
+// Waits until the session is announced (readSession) and the shooter's
+// picture has the grey background at its pixel (1, 1), one in from the
+// corner, which a renderer that scales by a fraction fades: a window shown
+// before it would have the desktop's black around it. Throws, naming the
+// desktop, when that does not come within the timeout or the compositor ends.
+void waitForBackground(Compositor &compositor, Shooter shoot, milliseconds timeout, const std::string &name);
+
+// Asks the window titled "Orvalen" on the compositor's XWayland to close, with
+// WM_DELETE_WINDOW, as the desktop's X11 window manager passes a user's close
+// on; whether such a window was there to ask. The pid is not needed.
+bool closeThroughXwayland(const Compositor &compositor, pid_t pid);
+
+// Ends the session that the suite itself holds with the desktop, if any
+// (mutter's remote desktop, which casts the pictures and types the keys): a
+// desktop's end would not have it open, and mutter 43 does not end on SIGTERM
+// while it is.
+void endTestSession(const Compositor &compositor);
 
 // Takes a screenshot of the X server that the compositor's output is a window
 // of (KWin's, mutter's), which the output fills; empty when none came.

@@ -18,15 +18,12 @@ namespace testsupport {
 
 namespace {
 
-// The background colour that swaybg paints.
-constexpr int background = 0x80;
-
 // The script that KWin runs once it is up: it paints the background and
 // announces the session.
 void writeAnnounce(const std::string &path)
 {
     std::ofstream out(path);
-    out << "#!/bin/sh\nswaybg -c '#808080' >/dev/null 2>&1 &\n" << announceSession();
+    out << "#!/bin/sh\nswaybg -c '#" << backgroundHex() << "' >/dev/null 2>&1 &\n" << announceSession();
     out.close();
     fs::permissions(path, fs::perms::owner_all);
 }
@@ -79,8 +76,8 @@ std::string whyNoKwin(bool xwayland)
 Compositor startKwin(double scale, bool xwayland)
 {
     Compositor kwin;
-    const int width = static_cast<int>(std::lround(kwinOutputWidth * scale));
-    const int height = static_cast<int>(std::lround(kwinOutputHeight * scale));
+    const int width = static_cast<int>(std::lround(outputWidth * scale));
+    const int height = static_cast<int>(std::lround(outputHeight * scale));
     // Without a window manager, KWin's window fills the X screen from its corner.
     kwin.host = std::make_unique<XServer>(startXServer(width, height));
     makePrivateFolders(kwin, "kwin");
@@ -104,9 +101,9 @@ Compositor startKwin(double scale, bool xwayland)
                                      "--socket",
                                      "orvalen-kwin",
                                      "--width",
-                                     std::to_string(kwinOutputWidth),
+                                     std::to_string(outputWidth),
                                      "--height",
-                                     std::to_string(kwinOutputHeight),
+                                     std::to_string(outputHeight),
                                      "--scale",
                                      scaleText.str(),
                                      "--no-lockscreen",
@@ -124,20 +121,7 @@ Compositor startKwin(double scale, bool xwayland)
     kwin.process = std::make_unique<Process>(spawnFromDesktopSystem(
         command, environmentWith(set, {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"}), options));
 
-    // Up once the session is written and the background is on the output.
-    bool up = false;
-    waitUntil(
-        milliseconds(30000),
-        [&] {
-            if (readSession(kwin)) {
-                const Image shot = hostScreenshot(kwin);
-                up = shot.width > 0 && pixelAt(shot, 0, 0).g == background;
-            }
-            return up || !isRunning(kwin.process->child);
-        },
-        milliseconds(50));
-    if (!up)
-        throw std::runtime_error("KWin did not start: " + readErr(kwin.process->child));
+    waitForBackground(kwin, hostScreenshot, milliseconds(30000), "KWin");
     if (xwayland && letsX11ProgramsScale(program))
         publishX11Scale(kwin, scale);
     return kwin;

@@ -15,10 +15,6 @@ namespace testsupport {
 // XWayland); the reason when not.
 std::string whyNoKwin(bool xwayland);
 
-// The output's size in screen units; in pixels it is that times the scale.
-constexpr int kwinOutputWidth = 800;
-constexpr int kwinOutputHeight = 600;
-
 // Starts KWin at the given output scale (fractional ones too), with its
 // XWayland when asked, and a grey background drawn by swaybg, since KWin alone
 // shows black; waits until that background is on the output. Where KWin leaves

@@ -117,7 +117,7 @@ double xwaylandScale(const Compositor &mutter)
     const std::regex size(R"(current ([0-9]+) x ([0-9]+))");
     if (result.timedOut || !std::regex_search(result.out, current, size))
         return 0;
-    return std::strtod(current[1].str().c_str(), nullptr) / mutterOutputWidth;
+    return std::strtod(current[1].str().c_str(), nullptr) / outputWidth;
 }
 
 // The number after the word in the helper's output, from its last line that
@@ -148,8 +148,8 @@ std::string whyNoMutter(bool xwayland)
 Compositor startMutter(double scale, bool xwayland)
 {
     Compositor mutter;
-    const int width = static_cast<int>(std::lround(mutterOutputWidth * scale));
-    const int height = static_cast<int>(std::lround(mutterOutputHeight * scale));
+    const int width = static_cast<int>(std::lround(outputWidth * scale));
+    const int height = static_cast<int>(std::lround(outputHeight * scale));
     makePrivateFolders(mutter, "mutter");
     mutter.socket = "orvalen-mutter";
 
@@ -266,8 +266,6 @@ double mutterOutputScale(const Compositor &mutter)
     const bool logical = std::regex_search(*reply, mode, layout) && mode[1].str() == "1";
     return given == std::floor(given) || logical ? given : 0;
 }
-
-void mutterEndSession(const Compositor &mutter) { stop(mutter.remote->child); }
 
 bool mutterClose(const Compositor &mutter)
 {

@@ -15,10 +15,6 @@ namespace testsupport {
 // built; the reason when not.
 std::string whyNoMutter(bool xwayland);
 
-// The output's size in screen units; in pixels it is that times the scale.
-constexpr int mutterOutputWidth = 800;
-constexpr int mutterOutputHeight = 600;
-
 // Starts mutter at the given output scale, with its XWayland when asked;
 // there it publishes Xft.dpi as 96 times the scale, as a GNOME session does
 // for X11 programs. A fractional scale turns on mutter's framebuffer scaling,
@@ -33,10 +29,6 @@ double mutterOutputScale(const Compositor &mutter);
 
 // A frame of mutter's screen cast, in the monitor's pixels; empty when none came.
 Image mutterScreenshot(const Compositor &mutter);
-
-// Ends the remote desktop session that the pictures and keys come through.
-// mutter 43 does not end on SIGTERM while one is open: it spins instead.
-void mutterEndSession(const Compositor &mutter);
 
 // Closes the focused window with Alt+F4, GNOME's close shortcut; whether the
 // keys were sent.

@@ -38,6 +38,10 @@ struct Viewport {
     int height = 0;
 };
 
+// How far each channel of a pixel may be from the expected colour: the
+// renderers round the blend of the corners' colours, each in its own way.
+constexpr int colourTolerance = 6;
+
 // The outcome of comparing an image with the expected picture.
 struct Comparison {
     int inside = 0;  // pixels compared inside the triangle

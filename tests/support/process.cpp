@@ -179,21 +179,21 @@ std::optional<Ending> waitFor(Child &child, milliseconds timeout)
 {
     if (child.pid <= 0)
         return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        rusage usage{};
-        const pid_t done = wait4(child.pid, &status, WNOHANG, &usage);
-        if (done == child.pid) {
-            child.pid = -1;
-            return toEnding(status, usage);
-        }
-        if (done < 0 && errno != EINTR)
-            return std::nullopt;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(milliseconds(5));
-    }
+    std::optional<Ending> ending;
+    waitUntil(
+        timeout,
+        [&] {
+            int status = 0;
+            rusage usage{};
+            const pid_t done = wait4(child.pid, &status, WNOHANG, &usage);
+            if (done == child.pid) {
+                child.pid = -1;
+                ending = toEnding(status, usage);
+            }
+            return ending.has_value() || (done < 0 && errno != EINTR);
+        },
+        milliseconds(5));
+    return ending;
 }
 
 bool isRunning(const Child &child)

@@ -20,10 +20,6 @@ namespace testsupport {
 
 namespace {
 
-// The background colour of the output, which neither the triangle nor black
-// can be mistaken for.
-constexpr int background = 0x80;
-
 // A config that keeps the output plain and still: no bar, no borders, a flat
 // grey background, and XWayland only when asked for. At start it runs the
 // script at announce, which tells the test sway's environment. The grey is an
@@ -33,12 +29,12 @@ constexpr int background = 0x80;
 void writeConfig(const std::string &path, const std::string &announce, double scale, SwayLayout layout,
                  bool xwayland)
 {
-    const int width = static_cast<int>(std::lround(swayOutputWidth * scale));
-    const int height = static_cast<int>(std::lround(swayOutputHeight * scale));
+    const int width = static_cast<int>(std::lround(outputWidth * scale));
+    const int height = static_cast<int>(std::lround(outputHeight * scale));
     const std::string grey = fs::path(path).parent_path() / "background.png";
     Image image{width, height, {}};
     image.pixels.assign(static_cast<std::size_t>(width) * height,
-                        Rgba{background, background, background, 255});
+                        Rgba{backgroundGrey, backgroundGrey, backgroundGrey, 255});
     if (!writePng(image, grey))
         throw std::runtime_error("cannot write " + grey);
     std::ofstream out(path);
@@ -111,23 +107,7 @@ Compositor startSway(double scale, SwayLayout layout, bool xwayland)
                         {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}),
         options));
 
-    // Up once the session is written and swaybg has drawn the background: a
-    // window shown before it would have sway's black around it. The pixel
-    // looked at is one in from the corner, since wlroots' pixman renderer
-    // fades the outermost pixels of a buffer that it scales by a fraction.
-    bool up = false;
-    waitUntil(
-        milliseconds(15000),
-        [&] {
-            if (readSession(sway)) {
-                const Image shot = grimScreenshot(sway);
-                up = shot.width > 1 && shot.height > 1 && pixelAt(shot, 1, 1).g == background;
-            }
-            return up || !isRunning(sway.process->child);
-        },
-        milliseconds(50));
-    if (!up)
-        throw std::runtime_error("sway did not start: " + readErr(sway.process->child));
+    waitForBackground(sway, grimScreenshot, milliseconds(15000), "sway");
     return sway;
 }
 

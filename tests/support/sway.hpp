@@ -19,10 +19,6 @@ enum class SwayLayout : std::uint8_t { tiled, floating };
 // reason when not.
 std::string whyNoSway(bool xwayland);
 
-// The output's size in screen units; in pixels it is that times the scale.
-constexpr int swayOutputWidth = 800;
-constexpr int swayOutputHeight = 600;
-
 // Starts sway headless with the pixman renderer at the given output scale
 // (fractional ones too), and waits until its background is on the output. sway
 // will not run as root, so a root test runs it as nobody; with xwayland, its

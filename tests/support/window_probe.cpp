@@ -112,14 +112,9 @@ std::optional<WindowId> findWindow(XLink *link, const std::string &title)
 
 std::optional<WindowId> waitForWindow(XLink *link, const std::string &title, milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (const std::optional<WindowId> window = findWindow(link, title))
-            return window;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
+    std::optional<WindowId> window;
+    waitUntil(timeout, [&] { return (window = findWindow(link, title)).has_value(); });
+    return window;
 }
 
 bool windowExists(XLink *link, WindowId window)
@@ -174,12 +169,9 @@ Image capture(XLink *link, WindowId window)
 Image captureUntil(XLink *link, WindowId window, milliseconds timeout,
                    const std::function<bool(const Image &)> &check)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    Image image = capture(link, window);
-    while (!check(image) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(milliseconds(50));
-        image = capture(link, window);
-    }
+    Image image;
+    waitUntil(
+        timeout, [&] { return check(image = capture(link, window)); }, milliseconds(50));
     return image;
 }
 
@@ -278,20 +270,17 @@ bool waitUntilWindowsAreManaged(XLink *link, milliseconds timeout)
     const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
     XMapWindow(display, probe);
     XSync(display, False);
-    bool managed = false;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!managed && std::chrono::steady_clock::now() < deadline) {
+    const bool managed = waitUntil(timeout, [&] {
         Window top = 0;
         Window parent = 0;
         Window *children = nullptr;
         unsigned int count = 0;
-        if (XQueryTree(display, probe, &top, &parent, &children, &count) != 0)
-            managed = parent != root;
+        const bool reparented =
+            XQueryTree(display, probe, &top, &parent, &children, &count) != 0 && parent != root;
         if (children != nullptr)
             XFree(children);
-        if (!managed)
-            std::this_thread::sleep_for(milliseconds(20));
-    }
+        return reparented;
+    });
     XDestroyWindow(display, probe);
     XSync(display, False);
     return managed;

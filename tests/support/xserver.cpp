@@ -22,19 +22,23 @@ namespace {
 std::string readDisplayNumber(int fd, milliseconds timeout)
 {
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        char c = 0;
-        if (read(fd, &c, 1) != 1)
-            break;
-        if (c == '\n')
-            return number;
-        number += c;
-    }
-    return {};
+    bool complete = false;
+    waitUntil(
+        timeout,
+        [&] {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                return false;
+            char c = 0;
+            if (read(fd, &c, 1) != 1)
+                return true; // Xvfb closed the pipe without a number
+            complete = c == '\n';
+            if (!complete)
+                number += c;
+            return complete;
+        },
+        milliseconds(0));
+    return complete ? number : std::string();
 }
 
 // Whether the process has gone: no longer there, or ended and not yet reaped
@@ -70,12 +74,8 @@ void removeStaleDisplay(const std::string &display)
         return;
     // An XWayland that outlives its compositor a moment ends once it sees the
     // compositor gone.
-    const auto deadline = std::chrono::steady_clock::now() + milliseconds(3000);
-    while (!hasGone(static_cast<pid_t>(pid))) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
+    if (!waitUntil(milliseconds(3000), [pid] { return hasGone(static_cast<pid_t>(pid)); }))
+        return;
     unlink(lock.c_str());
     unlink(("/tmp/.X11-unix/X" + number).c_str());
 }
