@@ -7,9 +7,9 @@
 # scripts/install-deps.sh [GROUP...], the groups being
 #   build  the compiler, CMake, GLFW, OpenGL and Mesa: what building and running need;
 #   test   the tests on top of that (the default is build and test);
-#   check  clang with its sanitizer and libFuzzer runtimes, clang-tidy,
-#          clang-format, cppcheck and shellcheck, for scripts/sanitize.sh, lint.sh and
-#          fuzz.sh (Debian; elsewhere the test group has them);
+#   check  clang with its sanitizer runtimes, clang-tidy, clang-format,
+#          cppcheck and shellcheck, for scripts/sanitize.sh and lint.sh
+#          (Debian; elsewhere the test group has them);
 #   glfw   the X11 headers that GLFW's own build needs, for the GLFW releases
 #          that scripts/test-glfw.sh builds from source;
 #   fresh  debootstrap, for scripts/fresh-debian.sh (Debian only);
@@ -52,7 +52,7 @@ debian_test="
     libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
     dpkg-dev file git/git mmdebstrap bubblewrap/bwrap uidmap
 "
-# check: what the sanitizer build, the fuzzing and the static analysis need.
+# check: what the sanitizer build and the static analysis need.
 debian_check="clang libclang-rt-dev clang-tidy clang-format cppcheck shellcheck"
 # glfw: what GLFW 3.2 and 3.3 need to build their X11 library (RandR,
 # Xinerama, Xcursor and XInput; Xlib and GL come with the build group).

@@ -44,6 +44,8 @@ bool sameBits(double a, double b)
 }
 
 const double infinity = std::numeric_limits<double>::infinity();
+const double smallest = std::numeric_limits<double>::denorm_min();
+const double largest = std::numeric_limits<double>::max();
 
 class CoordinateReading : public testing::TestWithParam<Reading> {};
 
@@ -54,17 +56,23 @@ TEST_P(CoordinateReading, ReadsTheLeadingNumber)
     EXPECT_TRUE(sameBits(value, reading.value)) << '"' << reading.text << "\" read as " << value;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CoordinateReading,
-                         testing::Values(Reading{"0.5", 0.5}, Reading{"-0.5", -0.5}, Reading{"+.25", 0.25},
-                                         Reading{" -0.75", -0.75}, Reading{"\t\n 1", 1.0},
-                                         Reading{"0.5xyz", 0.5}, Reading{"1e-1", 0.1}, Reading{"2E+1", 20.0},
-                                         Reading{"abc", 0.0}, Reading{"", 0.0}, Reading{"--help", 0.0},
-                                         Reading{"0,5", 0.0}, Reading{"-0", -0.0}, Reading{"0x10", 16.0},
-                                         Reading{"1e400", infinity}, Reading{"-1e400", -infinity},
-                                         Reading{"1e-400", 0.0}, Reading{"inf", infinity},
-                                         Reading{"-Infinity", -infinity}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CoordinateReading,
+    testing::Values(Reading{"0.5", 0.5}, Reading{"-0.5", -0.5}, Reading{"+.25", 0.25},
+                    Reading{" -0.75", -0.75}, Reading{"\t\n 1", 1.0}, Reading{"0.5xyz", 0.5},
+                    Reading{"1e-1", 0.1}, Reading{"2E+1", 20.0}, Reading{"abc", 0.0}, Reading{"", 0.0},
+                    Reading{"--help", 0.0}, Reading{"0,5", 0.0}, Reading{"-0", -0.0}, Reading{"0x10", 16.0},
+                    Reading{"1e400", infinity}, Reading{"-1e400", -infinity}, Reading{"1e-400", 0.0},
+                    Reading{"inf", infinity}, Reading{"-Infinity", -infinity}, Reading{"\v\f\r 12", 12.0},
+                    Reading{"+", 0.0}, Reading{".", 0.0}, Reading{"e5", 0.0}, Reading{"1e", 1.0},
+                    Reading{"0x1p-1074", smallest}, Reading{"0x1.fffffffffffffp1023", largest},
+                    Reading{"\377\376\200abc", 0.0}));
 
-TEST(CoordinateReading, ReadsNotANumberAsNaN) { EXPECT_TRUE(std::isnan(toCoordinate("nan"))); }
+TEST(CoordinateReading, ReadsNotANumberAsNaN)
+{
+    for (const char *text : {"nan", "NAN(123)", "-nan"})
+        EXPECT_TRUE(std::isnan(toCoordinate(text))) << text;
+}
 
 TEST(CoordinateReading, TakesTheSixTextsInOrder)
 {
