@@ -7,6 +7,7 @@
 
 #include "immediate_gl_web.hpp"
 #include "pixel_ratio_web.hpp"
+#include "viewport.hpp"
 
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
@@ -40,7 +41,13 @@ void oneFrame(void *state)
         std::exit(0);
     }
     if (emscripten_is_webgl_context_lost(loop->context) == EM_FALSE) {
-        followDevicePixels(loop->context);
+        // Resizing the store keeps GL's viewport at its old size, and the
+        // store may have been resized behind the program's back (newer
+        // Emscripten's GLFW puts it back to the CSS size when the ratio
+        // changes, and tells no callback), so the viewport follows the
+        // drawing buffer at every frame.
+        const DrawingBuffer buffer = followDevicePixels(loop->context);
+        keepViewport(loop->window, buffer.width, buffer.height);
         drawFrame(loop->triangle);
         glfwSwapBuffers(loop->window);
     }

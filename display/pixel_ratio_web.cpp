@@ -4,7 +4,6 @@
 // every edge.
 #include "pixel_ratio_web.hpp"
 
-#include <GLFW/glfw3.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -63,17 +62,12 @@ EM_JS(void, fitStore, (), {
 
 void watchDevicePixels() { observeDevicePixels(); }
 
-void followDevicePixels(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context)
+DrawingBuffer followDevicePixels(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context)
 {
     fitStore();
-    // Resizing the store keeps GL's viewport at its old size, and the store
-    // may have been resized behind the program's back (newer Emscripten's GLFW
-    // puts it back to the CSS size when the ratio changes), so the viewport is
-    // set at every frame, to the whole of the drawing buffer that WebGL made
-    // for the store (which it may make smaller than asked for).
     int width = 0;
     int height = 0;
-    if (emscripten_webgl_get_drawing_buffer_size(context, &width, &height) == EMSCRIPTEN_RESULT_SUCCESS &&
-        width > 0 && height > 0)
-        glViewport(0, 0, width, height);
+    if (emscripten_webgl_get_drawing_buffer_size(context, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS)
+        return {0, 0};
+    return {width, height};
 }

@@ -10,7 +10,12 @@
 void watchDevicePixels();
 
 // Gives the canvas's backing store the canvas's size in device pixels, and
-// the viewport the whole of context's drawing buffer. Called at every frame,
-// it follows the size when it changes (browser or CSS zoom, a window moved to
-// another screen).
-void followDevicePixels(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context);
+// returns the size of the drawing buffer that WebGL made for it in context
+// (which it may make smaller than asked for), or 0 by 0 when WebGL does not
+// say. Called at every frame, it follows the size when it changes (browser or
+// CSS zoom, a window moved to another screen).
+struct DrawingBuffer {
+    int width;
+    int height;
+};
+DrawingBuffer followDevicePixels(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context);

@@ -1,8 +1,7 @@
-// The scale where the library cannot tell the desktop's: in the browser, whose
-// canvas is 480 by 320, and on GLFW 3.2, which has no content scale, so that
-// its window is 480 by 320 pixels at any DPI setting. The framebuffer then has
-// as many pixels per screen unit as it has per unit of the window's size
-// (more than one on a Retina screen or a scaled Wayland output).
+// The scale on GLFW 3.2, which has no content scale, so that its window is 480
+// by 320 pixels at any DPI setting. The framebuffer then has as many pixels
+// per screen unit as it has per unit of the window's size (more than one on a
+// Retina screen or a scaled Wayland output).
 #include "scale.hpp"
 
 #include <GLFW/glfw3.h>

@@ -8,40 +8,9 @@
 #include "glfw_start.hpp"
 #include "report.hpp"
 #include "scale.hpp"
+#include "viewport.hpp"
 
 #include <GLFW/glfw3.h>
-
-#include <algorithm>
-#include <climits>
-#include <cmath>
-
-namespace {
-
-constexpr int windowWidth = 480;
-constexpr int windowHeight = 320;
-
-// Sizes the viewport so that the picture keeps 480 by 320 screen units at the
-// window's lower left, also when the window is resized. On a scaled display
-// (Wayland, Retina, X11 with Xft.dpi, Windows' display scaling) a screen unit
-// is more than one framebuffer pixel, and the framebuffer may gain its pixels
-// only after the context was first made current, when GL's initial viewport
-// would cover just a corner of it. A minimised window reports zero sizes: skip
-// those.
-void keepViewport(GLFWwindow *window, int framebufferWidth, int framebufferHeight)
-{
-    if (framebufferWidth <= 0 || framebufferHeight <= 0)
-        return;
-    const PictureScale scale = pictureScale(window, framebufferWidth, framebufferHeight);
-    const double width = std::min(std::round(windowWidth * scale.x), static_cast<double>(INT_MAX));
-    const double height = std::min(std::round(windowHeight * scale.y), static_cast<double>(INT_MAX));
-    // Written so that a NaN scale, too, leaves the viewport as it is.
-    const bool drawable = width >= 1.0 && height >= 1.0;
-    if (!drawable)
-        return;
-    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-}
-
-} // namespace
 
 int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3)
 {
