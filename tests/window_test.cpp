@@ -1,7 +1,10 @@
 // The triangle in real windows: each test starts its own X server, runs orvalen
 // on it, reads the window's pixels back and closes it as a window manager does.
+// The tables that say what the program does on any system run under both
+// launchers: natively, and as orvalen.exe under Wine.
 #include "desktop_system.hpp"
 #include "expectations.hpp"
+#include "launcher.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
@@ -18,11 +21,11 @@ using namespace testsupport;
 
 namespace {
 
-constexpr milliseconds startTimeout(15000);
-constexpr milliseconds pictureTimeout(10000);
-constexpr milliseconds closeTimeout(10000);
+// Wine takes longer than the native program to start and to close.
+constexpr milliseconds startTimeout(30000);
+constexpr milliseconds pictureTimeout(30000);
+constexpr milliseconds closeTimeout(15000);
 constexpr milliseconds managerTimeout(60000); // openbox's start-up, on a busy machine
-constexpr int tolerance = 6;
 const Viewport firstViewport{0, 0, 480, 320};
 
 // Finds the Orvalen window, failing the test when it does not appear.
@@ -39,9 +42,9 @@ WindowId orvalenWindow(XLink *x, const Child &child)
 void expectTriangle(XLink *x, WindowId window, Corners corners, Viewport viewport)
 {
     const Image image = captureUntil(x, window, pictureTimeout, [&](const Image &shot) {
-        return compareWithTriangle(shot, corners, viewport, tolerance).mismatches == 0;
+        return compareWithTriangle(shot, corners, viewport, colourTolerance).mismatches == 0;
     });
-    const Comparison result = compareWithTriangle(image, corners, viewport, tolerance);
+    const Comparison result = compareWithTriangle(image, corners, viewport, colourTolerance);
     EXPECT_GT(result.inside, 0) << "no pixel of the triangle was compared";
     EXPECT_GT(result.outside, 0) << "no pixel of the background was compared";
     EXPECT_EQ(result.mismatches, 0) << result.examples;
@@ -67,21 +70,25 @@ struct TriangleCase {
 // Shows a case by its name in test listings.
 void PrintTo(const TriangleCase &c, std::ostream *out) { *out << c.name; }
 
-// The table runs on each of Mesa's software rasterisers, chosen by name:
-// llvmpipe (Mesa's default) and softpipe, which rasterises on its own code.
-class TriangleWindow : public testing::TestWithParam<std::tuple<TriangleCase, std::string>> {};
+// The table of triangles, natively on each of Mesa's software rasterisers,
+// chosen by name: llvmpipe (Mesa's default) and softpipe, which rasterises on
+// its own code. Under Wine, which hands GL to the same Mesa, on llvmpipe, and
+// the two that say most about the Windows build: the picture clipped at the
+// window's edges, and Windows' C library reading the lenient texts.
+using TriangleRow = std::tuple<TriangleCase, std::string, Launcher>;
+class TriangleWindow : public testing::TestWithParam<TriangleRow> {};
 
 TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
 {
-    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+    const auto &[c, driver, launcher] = GetParam();
+    if (const std::string why = whyCannotLaunch(launcher, {"Xvfb"}); !why.empty())
         GTEST_SKIP() << why;
-    const TriangleCase c = std::get<0>(GetParam());
-    const std::string driver = std::get<1>(GetParam());
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     std::vector<std::string> env = x11Environment(server);
     env.push_back("GALLIUM_DRIVER=" + driver);
-    Process orvalen(spawn(orvalenCommand(c.arguments), env));
+    const Launch launch(launcher, env);
+    Process orvalen(startProgram(launch, c.arguments));
 
     const WindowId window = orvalenWindow(x.get(), orvalen.child);
     ASSERT_NE(window, 0U);
@@ -101,22 +108,34 @@ TriangleCase numeric(std::string name, std::vector<std::string> arguments)
     return {std::move(name), std::move(arguments), corners};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corners, TriangleWindow,
-    testing::Combine(testing::Values(numeric("CounterClockwise", {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}),
-                                     numeric("Clockwise", {"-0.5", "-0.5", "0", "0.5", "0.5", "-0.5"}),
-                                     numeric("BeyondTheEdges",
-                                             {"-1.6", "-1.4", "1.8", "-0.2", "-0.3", "1.5"}),
-                                     numeric("Offset", {"0.1", "0.9", "-0.9", "-0.8", "0.95", "-0.1"}),
-                                     // Lenient reading end to end: an option, a leading space, trailing
-                                     // text, an exponent, an empty argument and a decimal comma.
-                                     TriangleCase{"LenientText",
-                                                  {"--help", " -0.75", "0.5xyz", "1e-1", "", "0,5"},
-                                                  {0.0, -0.75, 0.5, 0.1, 0.0, 0.0}}),
-                     testing::Values("llvmpipe", "softpipe")),
-    [](const testing::TestParamInfo<std::tuple<TriangleCase, std::string>> &info) {
-        return std::get<0>(info.param).name + "On" + std::get<1>(info.param);
-    });
+// Each triangle on each rasteriser and launcher, as the table above says.
+std::vector<TriangleRow> triangleRows()
+{
+    const std::vector<TriangleCase> triangles{
+        numeric("CounterClockwise", {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}),
+        numeric("Clockwise", {"-0.5", "-0.5", "0", "0.5", "0.5", "-0.5"}),
+        numeric("BeyondTheEdges", {"-1.6", "-1.4", "1.8", "-0.2", "-0.3", "1.5"}),
+        numeric("Offset", {"0.1", "0.9", "-0.9", "-0.8", "0.95", "-0.1"}),
+        // Lenient reading end to end: an option, a leading space, trailing
+        // text, an exponent, an empty argument and a decimal comma.
+        TriangleCase{"LenientText",
+                     {"--help", " -0.75", "0.5xyz", "1e-1", "", "0,5"},
+                     {0.0, -0.75, 0.5, 0.1, 0.0, 0.0}}};
+    std::vector<TriangleRow> rows;
+    for (const TriangleCase &triangle : triangles) {
+        rows.emplace_back(triangle, "llvmpipe", Launcher::native);
+        rows.emplace_back(triangle, "softpipe", Launcher::native);
+        if (triangle.name == "BeyondTheEdges" || triangle.name == "LenientText")
+            rows.emplace_back(triangle, "llvmpipe", Launcher::wine);
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, TriangleWindow, testing::ValuesIn(triangleRows()),
+                         [](const testing::TestParamInfo<TriangleRow> &info) {
+                             return std::get<0>(info.param).name + "On" + std::get<1>(info.param) +
+                                    launcherSuffix(std::get<2>(info.param));
+                         });
 
 class DegenerateTriangle : public testing::TestWithParam<TriangleCase> {};
 
@@ -145,17 +164,21 @@ INSTANTIATE_TEST_SUITE_P(Corners, DegenerateTriangle,
                                          numeric("Collinear", {"-0.5", "-0.5", "0", "0", "0.5", "0.5"})),
                          [](const testing::TestParamInfo<TriangleCase> &info) { return info.param.name; });
 
-class NonFiniteCorners : public testing::TestWithParam<TriangleCase> {};
-
 // Infinities and NaN reach GL as they are; whatever GL makes of them, the program
-// must neither crash nor hang.
+// must neither crash nor hang. Under Wine too, where Windows' C library reads
+// the numbers.
+using NonFiniteRow = std::tuple<TriangleCase, Launcher>;
+class NonFiniteCorners : public testing::TestWithParam<NonFiniteRow> {};
+
 TEST_P(NonFiniteCorners, OpenTheWindowAndCloseCleanly)
 {
-    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+    const auto &[c, launcher] = GetParam();
+    if (const std::string why = whyCannotLaunch(launcher, {"Xvfb"}); !why.empty())
         GTEST_SKIP() << why;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
-    Process orvalen(startOrvalen(server, GetParam().arguments));
+    const Launch launch(launcher, x11Environment(server));
+    Process orvalen(startProgram(launch, c.arguments));
 
     const WindowId window = orvalenWindow(x.get(), orvalen.child);
     ASSERT_NE(window, 0U);
@@ -169,10 +192,14 @@ TEST_P(NonFiniteCorners, OpenTheWindowAndCloseCleanly)
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, NonFiniteCorners,
-    testing::Values(TriangleCase{"Overflow", {"1e400", "-1e400", "0", "0.5", "-0.5", "0"}, {}},
-                    TriangleCase{"Infinities", {"inf", "-inf", "-inf", "inf", "0", "0"}, {}},
-                    TriangleCase{"NaN", {"nan", "0", "0.5", "nan", "-0.5", "-0.5"}, {}}),
-    [](const testing::TestParamInfo<TriangleCase> &info) { return info.param.name; });
+    testing::Combine(
+        testing::Values(TriangleCase{"Overflow", {"1e400", "-1e400", "0", "0.5", "-0.5", "0"}, {}},
+                        TriangleCase{"Infinities", {"inf", "-inf", "-inf", "inf", "0", "0"}, {}},
+                        TriangleCase{"NaN", {"nan", "0", "0.5", "nan", "-0.5", "-0.5"}, {}}),
+        testing::ValuesIn(bothLaunchers())),
+    [](const testing::TestParamInfo<NonFiniteRow> &info) {
+        return std::get<0>(info.param).name + launcherSuffix(std::get<1>(info.param));
+    });
 
 // A resized window keeps the first picture, 480 by 320 at the lower left.
 TEST(ResizedWindow, KeepsTheFirstViewport)
@@ -198,11 +225,12 @@ TEST(ResizedWindow, KeepsTheFirstViewport)
     expectCleanExit(orvalen.child, closeTimeout);
 }
 
-// A display that publishes its scale as Xft.dpi, as GNOME and the other HiDPI
-// X11 desktops do: the window keeps 480 by 320 screen units, so it gets that
-// many more pixels, and the picture fills it at that size. Where no scale is
-// published, nothing changes. GLFW 3.2 cannot read the scale: there the
-// window is 480 by 320 pixels whatever is published.
+// A display that publishes its scale, as Xft.dpi as GNOME and the other HiDPI
+// X11 desktops do, or as Windows' display scaling: the window keeps 480 by 320
+// screen units, so it gets that many more pixels, and the picture fills it at
+// that size. Where no scale is published, nothing changes. GLFW 3.2 cannot
+// read Xft.dpi: there the native window is 480 by 320 pixels whatever is
+// published; GLFW makes its Windows windows DPI-aware.
 struct ScaleCase {
     std::string name;
     int dpi = 0; // 0: none published
@@ -213,10 +241,10 @@ struct ScaleCase {
 // Whether the GLFW built against scales the window by Xft.dpi (3.3 and later).
 constexpr bool glfwScalesByDpi = ORVALEN_GLFW_MINOR >= 3;
 
-// The case as the GLFW built against shows it.
-ScaleCase asThisGlfwScales(ScaleCase c)
+// The case as the launcher's GLFW shows it.
+ScaleCase asThisGlfwScales(ScaleCase c, Launcher launcher)
 {
-    if (!glfwScalesByDpi) {
+    if (launcher == Launcher::native && !glfwScalesByDpi) {
         c.width = 480;
         c.height = 320;
     }
@@ -226,19 +254,23 @@ ScaleCase asThisGlfwScales(ScaleCase c)
 // Shows a case by its name in test listings.
 void PrintTo(const ScaleCase &c, std::ostream *out) { *out << c.name; }
 
-class ScaledXDisplay : public testing::TestWithParam<ScaleCase> {};
+using ScaleRow = std::tuple<ScaleCase, Launcher>;
+class ScaledXDisplay : public testing::TestWithParam<ScaleRow> {};
 
 TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
 {
-    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+    const Launcher launcher = std::get<1>(GetParam());
+    if (const std::string why = whyCannotLaunch(launcher, {"Xvfb"}); !why.empty())
         GTEST_SKIP() << why;
-    const ScaleCase c = asThisGlfwScales(GetParam());
+    const ScaleCase c = asThisGlfwScales(std::get<0>(GetParam()), launcher);
     const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer(2048, 1536);
     const XConnection x = connectTo(server.display);
+    const Launch launch(launcher, x11Environment(server));
+    std::optional<PublishedScale> published;
     if (c.dpi > 0)
-        publishXftDpi(x.get(), c.dpi);
-    Process orvalen(startOrvalen(server, arguments));
+        published.emplace(launch, x.get(), c.dpi);
+    Process orvalen(startProgram(launch, arguments));
 
     const WindowId window = orvalenWindow(x.get(), orvalen.child);
     ASSERT_NE(window, 0U);
@@ -251,25 +283,42 @@ TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
     expectCleanExit(orvalen.child, closeTimeout);
 }
 
-INSTANTIATE_TEST_SUITE_P(XftDpi, ScaledXDisplay,
-                         testing::Values(ScaleCase{"NonePublished", 0, 480, 320},
-                                         ScaleCase{"Dpi96", 96, 480, 320}, ScaleCase{"Dpi144", 144, 720, 480},
-                                         ScaleCase{"Dpi192", 192, 960, 640}),
-                         [](const testing::TestParamInfo<ScaleCase> &info) { return info.param.name; });
+// Each scale natively; under Wine, 150% and 200%, since every other Wine case
+// runs at Wine's default of 96.
+std::vector<ScaleRow> scaleRows()
+{
+    std::vector<ScaleRow> rows;
+    for (const ScaleCase &c : {ScaleCase{"NonePublished", 0, 480, 320}, ScaleCase{"Dpi96", 96, 480, 320},
+                               ScaleCase{"Dpi144", 144, 720, 480}, ScaleCase{"Dpi192", 192, 960, 640}}) {
+        rows.emplace_back(c, Launcher::native);
+        if (c.dpi > 96)
+            rows.emplace_back(c, Launcher::wine);
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(XftDpi, ScaledXDisplay, testing::ValuesIn(scaleRows()),
+                         [](const testing::TestParamInfo<ScaleRow> &info) {
+                             return std::get<0>(info.param).name + launcherSuffix(std::get<1>(info.param));
+                         });
 
 // Under a real window manager the window is reparented into a frame, and the
 // close comes from the manager on the user's behalf.
-TEST(WindowManager, ClosesTheWindowOnRequest)
+class WindowManager : public testing::TestWithParam<Launcher> {};
+
+TEST_P(WindowManager, ClosesTheWindowOnRequest)
 {
-    if (const std::string why = whyMissing({"Xvfb", "openbox", "wmctrl"}); !why.empty())
+    const Launcher launcher = GetParam();
+    if (const std::string why = whyCannotLaunch(launcher, {"Xvfb", "openbox", "wmctrl"}); !why.empty())
         GTEST_SKIP() << why;
     const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
+    const Launch launch(launcher, x11Environment(server));
     const Process openbox(spawnFromDesktopSystem({"openbox", "--sm-disable"}, x11Environment(server)));
     ASSERT_TRUE(waitUntilWindowsAreManaged(x.get(), managerTimeout)) << readErr(openbox.child);
 
-    Process orvalen(startOrvalen(server, arguments));
+    Process orvalen(startProgram(launch, arguments));
     const WindowId window = orvalenWindow(x.get(), orvalen.child);
     ASSERT_NE(window, 0U) << "openbox is " << (isRunning(openbox.child) ? "running" : "no longer running")
                           << "; its stderr: " << readErr(openbox.child);
@@ -284,5 +333,10 @@ TEST(WindowManager, ClosesTheWindowOnRequest)
     EXPECT_EQ(close.ending.status, 0) << close.err;
     expectCleanExit(orvalen.child, closeTimeout);
 }
+
+INSTANTIATE_TEST_SUITE_P(Launchers, WindowManager, testing::ValuesIn(bothLaunchers()),
+                         [](const testing::TestParamInfo<Launcher> &info) {
+                             return info.param == Launcher::native ? "Native" : "Wine";
+                         });
 
 } // namespace
