@@ -19,7 +19,8 @@ class WrongArgumentCount : public testing::TestWithParam<CountCase> {};
 
 TEST_P(WrongArgumentCount, PrintsUsageAndOpensNoWindow)
 {
-    const auto &[arguments, launcher] = GetParam();
+    const std::vector<std::string> &arguments = std::get<0>(GetParam());
+    const Launcher launcher = std::get<1>(GetParam());
     if (const std::string why = whyCannotLaunch(launcher, {"Xvfb"}); !why.empty())
         GTEST_SKIP() << why;
     const XServer server = startXServer();

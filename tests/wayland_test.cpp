@@ -433,10 +433,12 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
 std::vector<DesktopCase> desktopCases()
 {
     std::vector<DesktopCase> cases;
-    for (const Desktop &desktop : desktops())
-        for (const double scale : desktop.scales)
-            for (const bool native : {true, false})
-                cases.push_back({desktop, native, scale});
+    for (const Desktop &desktop : desktops()) {
+        for (const double scale : desktop.scales) {
+            cases.push_back({desktop, true, scale});
+            cases.push_back({desktop, false, scale});
+        }
+    }
     return cases;
 }
 

@@ -80,7 +80,9 @@ class TriangleWindow : public testing::TestWithParam<TriangleRow> {};
 
 TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
 {
-    const auto &[c, driver, launcher] = GetParam();
+    const TriangleCase &c = std::get<0>(GetParam());
+    const std::string &driver = std::get<1>(GetParam());
+    const Launcher launcher = std::get<2>(GetParam());
     if (const std::string why = whyCannotLaunch(launcher, {"Xvfb"}); !why.empty())
         GTEST_SKIP() << why;
     const XServer server = startXServer();
@@ -172,7 +174,8 @@ class NonFiniteCorners : public testing::TestWithParam<NonFiniteRow> {};
 
 TEST_P(NonFiniteCorners, OpenTheWindowAndCloseCleanly)
 {
-    const auto &[c, launcher] = GetParam();
+    const TriangleCase &c = std::get<0>(GetParam());
+    const Launcher launcher = std::get<1>(GetParam());
     if (const std::string why = whyCannotLaunch(launcher, {"Xvfb"}); !why.empty())
         GTEST_SKIP() << why;
     const XServer server = startXServer();

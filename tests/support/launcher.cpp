@@ -86,9 +86,10 @@ std::string whyCannotLaunch(Launcher launcher, const std::vector<std::string> &p
 }
 
 Launch::Launch(Launcher launcher, std::vector<std::string> environment)
-    : launcher(launcher),
-      env(launcher == Launcher::wine ? wineEnvironment(std::move(environment)) : std::move(environment))
+    : launcher(launcher), env(std::move(environment))
 {
+    if (launcher == Launcher::wine)
+        env = wineEnvironment(env);
 }
 
 Launch::~Launch()
