@@ -18,17 +18,23 @@ struct Reading {
     double value;
 };
 
-// Shows a case as its text, with tabs and newlines spelled out, in test names.
+// Shows a case as its text in test names, in printable ASCII: tabs and
+// newlines spelled out, every other byte outside it as \xHH.
 void PrintTo(const Reading &reading, std::ostream *out)
 {
     *out << '"';
     for (const char *c = reading.text; *c != '\0'; ++c) {
-        if (*c == '\t')
+        const auto byte = static_cast<unsigned char>(*c);
+        if (*c == '\t') {
             *out << "\\t";
-        else if (*c == '\n')
+        } else if (*c == '\n') {
             *out << "\\n";
-        else
+        } else if (byte < 0x20 || byte > 0x7e) {
+            constexpr std::array<char, 17> hex{"0123456789abcdef"};
+            *out << "\\x" << hex.at(byte >> 4U) << hex.at(byte & 0xfU);
+        } else {
             *out << *c;
+        }
     }
     *out << '"';
 }
