@@ -209,8 +209,8 @@ std::string titleBarProblem(const Image &shot, Box content, int scale)
 // One case of the desktop table: a desktop, the build, and the output scale.
 struct DesktopCase {
     Desktop desktop;
-    bool native; // GLFW's Wayland build, or the X11 build through XWayland
-    double scale;
+    bool native = true; // GLFW's Wayland build, or the X11 build through XWayland
+    double scale = 1;
 };
 
 // Prints a case as GoogleTest reports it, as in "sway tiled, Wayland, scale 1.5".
