@@ -500,8 +500,8 @@ TEST_P(KioskWindow, FillsTheScreenWithThePictureAtItsLowerLeftAndEndsWhenCageEnd
     // display gone, or be asked to close first.
     ASSERT_EQ(kill(programPid(cage.process->child), SIGTERM), 0);
     std::optional<KioskEnding> ending;
-    waitUntil(
-        milliseconds(10000), [&] { return (ending = kioskEnding(cage)).has_value(); }, milliseconds(50));
+    const auto ended = [&] { return (ending = kioskEnding(cage)).has_value(); };
+    waitUntil(milliseconds(10000), ended, milliseconds(50));
     ASSERT_TRUE(ending.has_value()) << "still running 10 s after cage ended";
     expectLostOrClosed(ending->status, ending->err, native, true);
 }

@@ -170,8 +170,8 @@ Image captureUntil(XLink *link, WindowId window, milliseconds timeout,
                    const std::function<bool(const Image &)> &check)
 {
     Image image;
-    waitUntil(
-        timeout, [&] { return check(image = capture(link, window)); }, milliseconds(50));
+    const auto shown = [&] { return check(image = capture(link, window)); };
+    waitUntil(timeout, shown, milliseconds(50));
     return image;
 }
 
