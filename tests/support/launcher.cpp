@@ -26,7 +26,12 @@ constexpr milliseconds wineTimeout(30000);
 constexpr const char *logPixelsKey = "HKEY_CURRENT_USER\\Control Panel\\Desktop";
 
 // The environment for Wine on top of env: the shared prefix, 64-bit, quiet,
-// and no TMPDIR, with which Wine 10 (Debian 13) aborts at start.
+// and no TMPDIR, with which Wine 10 (Debian 13) aborts at start. llvmpipe
+// draws on the program's own thread (LP_NUM_THREADS=0): once in some 130
+// Wine cases, after the window had closed and the program had ended with
+// status 0, Wine reported a page fault on executing freed memory in another
+// thread, as when a rasteriser thread still runs a shader that the context's
+// end has freed.
 std::vector<std::string> wineEnvironment(std::vector<std::string> env)
 {
     const std::string prefix = winePrefix;
@@ -34,7 +39,7 @@ std::vector<std::string> wineEnvironment(std::vector<std::string> env)
                              [](const std::string &entry) { return entry.rfind("TMPDIR=", 0) == 0; }),
               env.end());
     env.insert(env.end(), {"WINEPREFIX=" + prefix, "WINEARCH=win64", "WINEDEBUG=-all",
-                           "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"});
+                           "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d", "LP_NUM_THREADS=0"});
     return env;
 }
 
