@@ -37,7 +37,7 @@ TEST_P(SwapCounter, CountsTheSwapsFromTheFirstDrawOn)
         GTEST_SKIP() << why;
     const SwapCase &c = GetParam();
     const XServer server = startXServer();
-    const ScratchDir scratch("swapcount");
+    const ScratchDir scratch("swap_counter");
     ASSERT_FALSE(scratch.path.empty());
     const CounterFile counter;
     std::vector<std::string> env = x11Environment(server);
