@@ -26,12 +26,13 @@ constexpr milliseconds wineTimeout(30000);
 constexpr const char *logPixelsKey = "HKEY_CURRENT_USER\\Control Panel\\Desktop";
 
 // The environment for Wine on top of env: the shared prefix, 64-bit, quiet,
-// and no TMPDIR, with which Wine 10 (Debian 13) aborts at start. llvmpipe
-// draws on the program's own thread (LP_NUM_THREADS=0): once in some 130
-// Wine cases, after the window had closed and the program had ended with
-// status 0, Wine reported a page fault on executing freed memory in another
-// thread, as when a rasteriser thread still runs a shader that the context's
-// end has freed.
+// no TMPDIR, with which Wine 10 (Debian 13) aborts at start, and Wine's XInput
+// DLLs off. GLFW 3.3 (the .exe's GLFW on Debian 12) asks XInput for gamepads
+// in glfwInit, which starts a thread in Wine 8's xinput1_4.dll, and unloads
+// the DLL in glfwTerminate. Wine 8 can unmap it before that thread has left
+// it, and a few runs in a thousand then end in a page fault inside the DLL,
+// after the window has closed. The program reads no gamepads, and GLFW goes
+// on without XInput.
 std::vector<std::string> wineEnvironment(std::vector<std::string> env)
 {
     const std::string prefix = winePrefix;
@@ -39,7 +40,8 @@ std::vector<std::string> wineEnvironment(std::vector<std::string> env)
                              [](const std::string &entry) { return entry.rfind("TMPDIR=", 0) == 0; }),
               env.end());
     env.insert(env.end(), {"WINEPREFIX=" + prefix, "WINEARCH=win64", "WINEDEBUG=-all",
-                           "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d", "LP_NUM_THREADS=0"});
+                           "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d;"
+                           "xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0=d"});
     return env;
 }
 
