@@ -63,8 +63,11 @@ debian_fresh="debootstrap"
 # is unpacked from its package, not installed.
 debian_arm64="debootstrap clang lld/ld.lld binutils-aarch64-linux-gnu/aarch64-linux-gnu-strip"
 # windows: the 64-bit MinGW-w64 compilers (posix threads), dpkg-source for GLFW's
-# source package, and 64-bit Wine to run the result.
-debian_windows="g++-mingw-w64-x86-64-posix dpkg-dev xz-utils wine wine64"
+# source package, and 64-bit Wine to run the result, with its preloader, which
+# Debian only suggests: it reserves the addresses Wine needs before anything
+# else can be mapped there, without which about one start in 2,600 fails
+# ("failed to map the shared user data").
+debian_windows="g++-mingw-w64-x86-64-posix dpkg-dev xz-utils wine wine64 wine64-preloader"
 # web: Emscripten (with its GLFW and WebGL libraries), terser to minify its
 # JavaScript, and Node.js to run both.
 debian_web="emscripten/emcc terser/terser nodejs/node"
