@@ -29,6 +29,7 @@ import { spawn } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { chromium } from "playwright-core";
 import puppeteer from "puppeteer-core";
 import { Builder } from "selenium-webdriver";
@@ -124,7 +125,7 @@ async function launchChromium({ webgl }) {
             return decode(Buffer.from(shot.data, "base64"));
           } catch (error) {
             if (!/Unable to capture screenshot/.test(error.message) || Date.now() > deadline) throw error;
-            await new Promise((resolve) => setTimeout(resolve, 100));
+            await sleep(100);
           }
         }
       },
@@ -241,7 +242,7 @@ async function launchWebKit({ webgl, ratio }) {
       await stop();
       throw new Error("WebKitWebDriver did not start");
     }
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await sleep(100);
   }
   const capabilities = {
     browserName: "MiniBrowser",

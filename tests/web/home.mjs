@@ -6,6 +6,7 @@
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 
 // How long the processes left in a home get to end on SIGTERM before SIGKILL.
 const graceMs = 5000;
@@ -43,7 +44,7 @@ async function endAndRemove(home) {
   const deadline = Date.now() + graceMs;
   for (let ids = processesWithHome(home); ids.length; ids = processesWithHome(home)) {
     signalEach(ids, Date.now() > deadline ? "SIGKILL" : "SIGTERM");
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    await sleep(50);
   }
   rmSync(home, { recursive: true, force: true });
 }

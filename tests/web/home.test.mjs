@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { privateHome } from "./home.mjs";
 
 test("a private home outlives none of its processes, and is gone after remove()", { timeout: 20000 }, async () => {
@@ -18,7 +19,7 @@ test("a private home outlives none of its processes, and is gone after remove()"
   const ended = new Promise((resolve) => helper.on("exit", (code, signal) => resolve(signal)));
   // It ignores SIGTERM only once its trap has run; the cache folder, made
   // after the trap, says it has.
-  while (!existsSync(join(home.env.HOME, ".cache"))) await new Promise((resolve) => setTimeout(resolve, 10));
+  while (!existsSync(join(home.env.HOME, ".cache"))) await sleep(10);
   await home.remove();
   assert.equal(await ended, "SIGKILL", "the helper, which ignores SIGTERM, is killed");
   assert.equal(existsSync(home.env.HOME), false);

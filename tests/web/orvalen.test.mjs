@@ -9,6 +9,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { fileURLToPath } from "node:url";
+import { setTimeout as sleep } from "node:timers/promises";
 import { createPool, engines, missing } from "./engines.mjs";
 import { compareWithTriangle, serveFolder } from "./support.mjs";
 
@@ -36,11 +37,9 @@ async function ending(page) {
   for (;;) {
     const now = await shown(page);
     if (now.status !== null || Date.now() > deadline) return now;
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await sleep(100);
   }
 }
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Compares the canvas with the triangle until it matches or `within` ms have
 // passed, as the first frames may come before the canvas is shown; the last
