@@ -68,6 +68,28 @@ void removeWineServerFolder()
     }
 }
 
+// Waits for the prefix's wineserver to end, and kills it if it has not in
+// Wine's time.
+void waitForWineServer(const std::vector<std::string> &env)
+{
+    if (run({"wineserver", "-w"}, env, wineTimeout).timedOut)
+        (void)run({"wineserver", "-k"}, env, milliseconds(10000));
+}
+
+// Runs a Wine command to its end on a wineserver of its own: it waits for any
+// server before it, and for its own after it, so that the program that comes
+// next starts a fresh one. Debian's wineserver shuts down as soon as its last
+// program has ended (its wrapper starts it with -p0), and a program that
+// connects while it closes its socket is cut off before it has started ("wine
+// client error:0: recvmsg: Connection reset by peer") and ends with status 1.
+RunResult runOnOwnServer(const Launch &launch, std::vector<std::string> command)
+{
+    waitForWineServer(launch.env);
+    RunResult result = run(std::move(command), launch.env, wineTimeout);
+    waitForWineServer(launch.env);
+    return result;
+}
+
 } // namespace
 
 void PrintTo(Launcher launcher, std::ostream *out)
@@ -103,8 +125,7 @@ Launch::~Launch()
 {
     if (launcher != Launcher::wine)
         return;
-    if (run({"wineserver", "-w"}, env, wineTimeout).timedOut)
-        (void)run({"wineserver", "-k"}, env, milliseconds(10000));
+    waitForWineServer(env);
     removeWineServerFolder();
 }
 
@@ -128,9 +149,8 @@ PublishedScale::PublishedScale(const Launch &launch, XLink *x, int dpi) : launch
         publishXftDpi(x, dpi);
         return;
     }
-    const RunResult set = run({"wine", "reg", "add", logPixelsKey, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
-                               std::to_string(dpi), "/f"},
-                              launch.env, wineTimeout);
+    const RunResult set = runOnOwnServer(launch, {"wine", "reg", "add", logPixelsKey, "/v", "LogPixels", "/t",
+                                                  "REG_DWORD", "/d", std::to_string(dpi), "/f"});
     if (set.timedOut || set.ending.status != 0)
         throw std::runtime_error("wine reg could not set LogPixels: " + set.err);
 }
@@ -138,7 +158,7 @@ PublishedScale::PublishedScale(const Launch &launch, XLink *x, int dpi) : launch
 PublishedScale::~PublishedScale()
 {
     if (launch.launcher == Launcher::wine)
-        (void)run({"wine", "reg", "delete", logPixelsKey, "/v", "LogPixels", "/f"}, launch.env, wineTimeout);
+        (void)runOnOwnServer(launch, {"wine", "reg", "delete", logPixelsKey, "/v", "LogPixels", "/f"});
 }
 
 } // namespace testsupport

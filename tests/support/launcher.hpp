@@ -57,7 +57,8 @@ std::string asLines(std::string text);
 // Publishes the display's scale as its system does for the launcher's
 // program, as a DPI (96 is 100%): natively Xft.dpi on the X server, under
 // Wine Windows' display scaling (LogPixels) in the prefix, put back to Wine's
-// default when dropped.
+// default when dropped. Each change runs on a wineserver of its own, which has
+// ended before the program or the next change starts.
 struct PublishedScale {
     const Launch &launch;
     PublishedScale(const Launch &launch, XLink *x, int dpi);
