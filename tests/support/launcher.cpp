@@ -68,8 +68,8 @@ void removeWineServerFolder()
     }
 }
 
-// Waits for the prefix's wineserver to end, and kills it if it has not in
-// Wine's time.
+// Waits for the prefix's wineserver to end, and kills it if it outlasts
+// wineTimeout.
 void waitForWineServer(const std::vector<std::string> &env)
 {
     if (run({"wineserver", "-w"}, env, wineTimeout).timedOut)
