@@ -69,25 +69,22 @@ void removeWineServerFolder()
 }
 
 // Waits for the prefix's wineserver to end, and kills it if it outlasts
-// wineTimeout.
+// wineTimeout. Every Wine process that the suite starts waits so first, and so
+// starts a server of its own: Debian's wineserver shuts down as soon as its
+// last program has ended (its wrapper starts it with -p0), and a program that
+// connects while it closes its socket is cut off before it has started ("wine
+// client error:0: recvmsg: Connection reset by peer") and ends with status 1.
 void waitForWineServer(const std::vector<std::string> &env)
 {
     if (run({"wineserver", "-w"}, env, wineTimeout).timedOut)
         (void)run({"wineserver", "-k"}, env, milliseconds(10000));
 }
 
-// Runs a Wine command to its end on a wineserver of its own: it waits for any
-// server before it, and for its own after it, so that the program that comes
-// next starts a fresh one. Debian's wineserver shuts down as soon as its last
-// program has ended (its wrapper starts it with -p0), and a program that
-// connects while it closes its socket is cut off before it has started ("wine
-// client error:0: recvmsg: Connection reset by peer") and ends with status 1.
-RunResult runOnOwnServer(const Launch &launch, std::vector<std::string> command)
+// Runs a Wine command to its end, on a wineserver of its own.
+RunResult runWine(const Launch &launch, std::vector<std::string> command)
 {
     waitForWineServer(launch.env);
-    RunResult result = run(std::move(command), launch.env, wineTimeout);
-    waitForWineServer(launch.env);
-    return result;
+    return run(std::move(command), launch.env, wineTimeout);
 }
 
 } // namespace
@@ -133,6 +130,7 @@ Child startProgram(const Launch &launch, std::vector<std::string> arguments)
 {
     if (launch.launcher == Launcher::native)
         return spawn(orvalenCommand(std::move(arguments)), launch.env);
+    waitForWineServer(launch.env);
     arguments.insert(arguments.begin(), {"wine", exe});
     return spawn(std::move(arguments), launch.env);
 }
@@ -149,8 +147,8 @@ PublishedScale::PublishedScale(const Launch &launch, XLink *x, int dpi) : launch
         publishXftDpi(x, dpi);
         return;
     }
-    const RunResult set = runOnOwnServer(launch, {"wine", "reg", "add", logPixelsKey, "/v", "LogPixels", "/t",
-                                                  "REG_DWORD", "/d", std::to_string(dpi), "/f"});
+    const RunResult set = runWine(launch, {"wine", "reg", "add", logPixelsKey, "/v", "LogPixels", "/t",
+                                           "REG_DWORD", "/d", std::to_string(dpi), "/f"});
     if (set.timedOut || set.ending.status != 0)
         throw std::runtime_error("wine reg could not set LogPixels: " + set.err);
 }
@@ -158,7 +156,7 @@ PublishedScale::PublishedScale(const Launch &launch, XLink *x, int dpi) : launch
 PublishedScale::~PublishedScale()
 {
     if (launch.launcher == Launcher::wine)
-        (void)runOnOwnServer(launch, {"wine", "reg", "delete", logPixelsKey, "/v", "LogPixels", "/f"});
+        (void)runWine(launch, {"wine", "reg", "delete", logPixelsKey, "/v", "LogPixels", "/f"});
 }
 
 } // namespace testsupport

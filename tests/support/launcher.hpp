@@ -48,7 +48,8 @@ struct Launch {
     ~Launch();
 };
 
-// Starts the program with these arguments, the launch's way, in its environment.
+// Starts the program with these arguments, the launch's way, in its environment;
+// under Wine once the prefix's wineserver has ended, so that it starts its own.
 Child startProgram(const Launch &launch, std::vector<std::string> arguments);
 
 // The program's output as lines ending in \n: Wine's console ends them with \r\n.
@@ -57,8 +58,8 @@ std::string asLines(std::string text);
 // Publishes the display's scale as its system does for the launcher's
 // program, as a DPI (96 is 100%): natively Xft.dpi on the X server, under
 // Wine Windows' display scaling (LogPixels) in the prefix, put back to Wine's
-// default when dropped. Each change runs on a wineserver of its own, which has
-// ended before the program or the next change starts.
+// default when dropped. Each change, like the program, runs on a wineserver
+// of its own.
 struct PublishedScale {
     const Launch &launch;
     PublishedScale(const Launch &launch, XLink *x, int dpi);
