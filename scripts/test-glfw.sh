@@ -30,7 +30,7 @@ for version in $versions; do
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
         -DCMAKE_PREFIX_PATH="$build/glfw" -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}" >&2
     cmake --build "$build" --parallel "$jobs" >&2
-    found=$(sed -n 's/^glfw3_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+    found=$(sed -n 's/^glfw3_DIR:[^=]*=//p' "$build/CMakeCache.txt")
     case $found in
     "$build/glfw/"*) ;;
     *)

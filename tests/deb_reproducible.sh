@@ -16,6 +16,8 @@
 # (dpkg-buildpackage's, say) map only their own build folder's path away.
 # Ends with status 77 (a skip) where the source has no date at all.
 set -eu
+# The builds run in the caller's zone and locale, which must not change the
+# bytes; only reading the listings is pinned, below.
 src=$(cd "$1" && pwd -P)
 scratch=$2
 cxx=$3
@@ -76,12 +78,19 @@ for build in $builds; do
 "
 done
 
+# A package's listing as dpkg-deb gives it, read in UTC and in the C locale:
+# it prints each entry's time in the local zone, which the checks below
+# compare with the source's date.
+contents() {
+    TZ=UTC0 LC_ALL=C dpkg-deb -c "$1"
+}
+
 first=$(printf '%s' "$debs" | head -n 1)
 printf '%s' "$debs" | while IFS= read -r deb; do
     if ! cmp -s "$first" "$deb"; then
         echo "deb_reproducible: $deb differs from $first; their contents:"
-        dpkg-deb -c "$first" >"$scratch/first.list"
-        dpkg-deb -c "$deb" >"$scratch/other.list"
+        contents "$first" >"$scratch/first.list"
+        contents "$deb" >"$scratch/other.list"
         diff "$scratch/first.list" "$scratch/other.list" || true
         ar tv "$first"
         ar tv "$deb"
@@ -90,14 +99,14 @@ printf '%s' "$debs" | while IFS= read -r deb; do
 done
 # Identical could still mean identically wrong: the folders must be 0755, and
 # every entry's time the source's.
-if dpkg-deb -c "$first" | grep -v '^-' | grep -v '^drwxr-xr-x '; then
+if contents "$first" | grep -v '^-' | grep -v '^drwxr-xr-x '; then
     echo "deb_reproducible: the package's folders above are not 0755"
     exit 1
 fi
 # Fails, listing them, when entries of deb carry another time than seconds.
 expect_time() {
-    day=$(date -u -d "@$2" '+%Y-%m-%d %H:%M')
-    if dpkg-deb -c "$1" | awk -v day="$day" '$4 " " $5 != day' | grep .; then
+    day=$(LC_ALL=C date -u -d "@$2" '+%Y-%m-%d %H:%M')
+    if contents "$1" | awk -v day="$day" '$4 " " $5 != day' | grep .; then
         echo "deb_reproducible: the entries above do not carry $3, $day"
         exit 1
     fi

@@ -9,6 +9,10 @@
 #    -L selects at least one test (ctest -N, a dry run).
 # Prints one line per problem and ends with status 1 when there is any.
 set -eu
+# The listings of cmake and ctest are read with sed's ranges and classes, which
+# follow the locale's collation (in Turkish, [a-z] has no i): the C locale's.
+LC_ALL=C
+export LC_ALL
 src=$1
 build=$2
 problems=0

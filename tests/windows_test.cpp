@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace testsupport;
 
@@ -54,8 +56,9 @@ TEST(WindowsExecutable, ImportsOnlyWindowsOwnDlls)
         GTEST_SKIP() << exe << " is not built (scripts/build-windows.sh builds it)";
     if (!isOnPath("x86_64-w64-mingw32-objdump"))
         GTEST_SKIP() << "x86_64-w64-mingw32-objdump is not installed";
-    const RunResult dump =
-        run({"x86_64-w64-mingw32-objdump", "-p", exe}, environmentWith({}, {}), milliseconds(30000));
+    // objdump's headings are translated: the C locale's are the ones read below.
+    const std::vector<std::string> inC = environmentWith({"LC_ALL=C"}, {});
+    const RunResult dump = run({"x86_64-w64-mingw32-objdump", "-p", exe}, inC, milliseconds(30000));
     ASSERT_EQ(dump.ending.status, 0) << dump.err;
     const std::set<std::string> windowsOwn{"KERNEL32.DLL", "USER32.DLL",   "GDI32.DLL",
                                            "SHELL32.DLL",  "OPENGL32.DLL", "MSVCRT.DLL"};
