@@ -12,16 +12,23 @@
 # With --autopkgtest, the package's own test then runs on the installed
 # package: autopkgtest installs it, with what the test needs, on this system
 # (as root, through sudo), so it is meant for a throwaway system, as CI's.
+# With --reprotest, Debian's reprotest then builds the source package twice
+# more, without the suite, varying what a build must not depend on, and
+# must find the two builds' packages the same.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 autopkgtest=no
-case ${1:-} in
-"") ;;
---autopkgtest) autopkgtest=yes ;;
-*) echo "usage: scripts/build-source-package.sh [--autopkgtest]" >&2; exit 2 ;;
-esac
+reprotest=no
+for option in "$@"; do
+    case $option in
+    --autopkgtest) autopkgtest=yes ;;
+    --reprotest) reprotest=yes ;;
+    *) echo "usage: scripts/build-source-package.sh [--autopkgtest] [--reprotest]" >&2; exit 2 ;;
+    esac
+done
 
 "$root/scripts/install-deps.sh" deb
+[ "$reprotest" = no ] || "$root/scripts/install-deps.sh" reprotest
 if ! git -C "$root" rev-parse --verify -q HEAD >/dev/null; then
     echo "build-source-package: $root is not a git clone, which the release tarball is made from" >&2
     exit 1
@@ -76,4 +83,26 @@ if [ "$autopkgtest" = yes ]; then
     as_root=""
     [ "$(id -u)" -eq 0 ] || as_root=sudo
     $as_root autopkgtest ./orvalen_"${version}"_*.deb "./orvalen_$version.dsc" -- null
+fi
+
+if [ "$reprotest" = yes ]; then
+    # Every variation but two: the user and group, and the host and domain
+    # name, need root or sudo rules of their own for reprotest. The order of
+    # files needs FUSE, for disorderfs, which a container may not have.
+    variations="+all,-user_group,-domain_host"
+    echo "build-source-package: reprotest varies neither the user and group nor the host and domain name, which need root" >&2
+    mkdir "$out/fuse-source" "$out/fuse-mount"
+    if disorderfs "$out/fuse-source" "$out/fuse-mount" >/dev/null 2>&1; then
+        fusermount -u "$out/fuse-mount"
+    else
+        echo "build-source-package: reprotest does not vary the order of files: disorderfs cannot mount here (no FUSE?)" >&2
+        variations="$variations,-fileordering"
+    fi
+    rmdir "$out/fuse-source" "$out/fuse-mount"
+    # Each build chooses its own zone and locale: the caller's are not
+    # passed on, nor a LOCPATH that would hide the system's locales. The
+    # suite is left out, as its waits do not belong under faketime.
+    env -u TZ -u LC_ALL -u LOCPATH reprotest --variations="$variations" --no-diffoscope \
+        --auto-preset-expr '_.str_replace.build_command("dpkg-buildpackage", "DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -Pnocheck")' \
+        "./orvalen_$version.dsc" -- null
 fi

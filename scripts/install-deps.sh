@@ -19,6 +19,10 @@
 #   web    Emscripten, terser and Node.js, for the browser build (Debian only);
 #   webtest  npm, Chromium, Firefox ESR, WebKitGTK's WebDriver and Xvfb, for the
 #          browser build's tests and benchmark (Debian only);
+#   locales  the locale sources that localedef compiles, and the time zones,
+#          for tests/zone_locale_checks.sh (Debian only);
+#   reprotest  reprotest, with faketime, disorderfs and every locale, for
+#          scripts/reprotest.sh (Debian only);
 #   deb    debhelper, lintian, autopkgtest and the source package's build
 #          dependencies (packaging/debian/control), for
 #          scripts/build-source-package.sh (Debian only).
@@ -84,6 +88,13 @@ esac
 # source package's own list (install_build_deps), and bubblewrap builds it
 # with no network.
 debian_deb="dpkg-dev debhelper lintian autopkgtest bubblewrap/bwrap git/git"
+# locales: the locales package holds the sources in /usr/share/i18n that
+# localedef compiles, and tzdata the zones.
+debian_locales="locales tzdata"
+# reprotest: what its variations need beside it: faketime for the time,
+# disorderfs (through FUSE) for the order of files, and locales-all for the
+# locales; and fakeroot, which dpkg-buildpackage uses as an ordinary user.
+debian_reprotest="reprotest faketime disorderfs locales-all fakeroot"
 debian_webtest="npm/npm chromium/chromium firefox-esr/firefox-esr $webkit_driver/WebKitWebDriver xvfb/Xvfb"
 
 fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel libX11-devel mesa-dri-drivers"
@@ -104,8 +115,8 @@ macos_test="googletest libpng llvm cppcheck shellcheck"
 groups=${*:-build test}
 for group in $groups; do
     case $group in
-    build | test | check | glfw | fresh | windows | arm64 | web | webtest | deb) ;;
-    *) echo "usage: scripts/install-deps.sh [build] [test] [check] [glfw] [fresh] [windows] [arm64] [web] [webtest] [deb]" >&2; exit 2 ;;
+    build | test | check | glfw | fresh | windows | arm64 | web | webtest | locales | reprotest | deb) ;;
+    *) echo "usage: scripts/install-deps.sh [build] [test] [check] [glfw] [fresh] [windows] [arm64] [web] [webtest] [locales] [reprotest] [deb]" >&2; exit 2 ;;
     esac
 done
 
@@ -116,12 +127,14 @@ packages_for() {
     done
 }
 
-# Runs a command as root, through sudo when this is not root already.
+# Runs a command as root, through sudo when this is not root already. sudo
+# speaks the C locale: what it says of a refusal is read (apt_failed), and
+# in another language it would not be recognised.
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"
     else
-        sudo "$@"
+        env LC_ALL=C sudo "$@"
     fi
 }
 
@@ -148,13 +161,16 @@ cannot_install() {
 # another package manager holds apt's or dpkg's lock (a desktop's automatic
 # updates, a software centre), it waits, says once which process holds it, and
 # gives up after ten minutes. Its status is apt-get's; what apt-get said on
-# standard error is left in $apt_said.
+# standard error is left in $apt_said. apt-get speaks the C locale, since
+# its words are read: in a German desktop's, or wherever LANGUAGE names
+# another language, it says "Sperre ... konnte nicht erhalten werden" for a
+# held lock, which would fail the install instead of waiting.
 run_apt() {
     apt_log=$(mktemp)
     waited_since=""
     while :; do
         apt_status=0
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get "$@" 3>&2 2>"$apt_log" 1>&3 || apt_status=$?
+        as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" 3>&2 2>"$apt_log" 1>&3 || apt_status=$?
         apt_said=$(cat "$apt_log")
         holder=$(printf '%s\n' "$apt_said" | sed -n 's/^E: Could not get lock \([^ ]*\)\. It is held by \(.*\)$/\1, held by \2/p' | head -n 1)
         if [ "$apt_status" -eq 0 ] || [ -z "$holder" ]; then

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds Orvalen with its tests and runs the whole suite:
-# scripts/test.sh [PRESET], with the release preset (into build/) by default.
+# scripts/test.sh [PRESET [CTEST_ARG...]], with the release preset (into
+# build/) by default; ctest's own arguments after the preset choose the cases
+# (scripts/test.sh release -L docs, say), all of them by default.
 # With the arm64 preset, it first makes the arm64 root (scripts/make-arm64-root.sh,
 # this system's Debian release), and the suite runs under qemu, the Windows
 # cases and the long runs (a hundred starts, random arguments, the soak) left
@@ -9,6 +11,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-release}
+[ $# -eq 0 ] || shift
 # Two jobs at a time, whatever the machine: every window test keeps a program
 # drawing flat out, so more would only slow each other down.
 jobs=2
@@ -93,7 +96,7 @@ results="$root/$build/Testing/results.xml"
 run_step "$root/scripts/make-desktop-system.sh" "$root/build/desktop-system" || true
 
 status=0
-run_step in_sandbox ctest --preset "$preset" --parallel "$jobs" --output-junit "$results" || status=$?
+run_step in_sandbox ctest --preset "$preset" --parallel "$jobs" --output-junit "$results" "$@" || status=$?
 step_pid=""
 trap - INT TERM
 rm -rf "$suite_tmp"
