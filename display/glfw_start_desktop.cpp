@@ -1,5 +1,6 @@
 // Starts GLFW, and gathers why it could not: GLFW's own words, what libraries
-// wrote on the way, and on GLFW 3.4 each platform's reason.
+// wrote on the way, and on GLFW 3.4 each platform's reason; there, it asks for
+// X11 directly where no Wayland compositor can be reached.
 #include "glfw_start.hpp"
 
 #include "glfw_error.hpp"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -57,6 +59,31 @@ std::string explained(const Attempt &attempt)
 }
 
 #ifdef GLFW_PLATFORM_UNAVAILABLE
+// Whether libwayland could reach a compositor here by its own rules: a
+// connection handed over in WAYLAND_SOCKET, a WAYLAND_DISPLAY that is a whole
+// path, or a runtime folder (an absolute XDG_RUNTIME_DIR) to find the socket
+// in. Without any of them, GLFW's Wayland probe can only fail, and libwayland
+// writes "error: XDG_RUNTIME_DIR is invalid or not set in the environment."
+// as it does: on a start that then succeeds on X11, under su, in a container
+// or from cron, that line would be the only thing the program says.
+bool waylandReachable()
+{
+    const char *display = std::getenv("WAYLAND_DISPLAY");
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    return std::getenv("WAYLAND_SOCKET") != nullptr || (display != nullptr && display[0] == '/') ||
+           (runtime != nullptr && runtime[0] == '/');
+}
+
+// Asks GLFW for X11 alone where Wayland cannot be reached and this GLFW has
+// X11; whether it did.
+bool chooseX11WhereWaylandCannotBeReached()
+{
+    if (waylandReachable() || glfwPlatformSupported(GLFW_PLATFORM_X11) == GLFW_FALSE)
+        return false;
+    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+    return true;
+}
+
 // Why each platform that this GLFW supports could not start, asked of each
 // in turn, in the order GLFW tries them itself; "; " between them.
 std::string eachPlatformsReason()
@@ -84,6 +111,9 @@ std::string eachPlatformsReason()
 bool startGlfw()
 {
     keepGlfwErrors();
+#ifdef GLFW_PLATFORM_UNAVAILABLE
+    const bool x11Only = chooseX11WhereWaylandCannotBeReached();
+#endif
     const Attempt attempt = attemptInit();
     if (attempt.started) {
         // Nothing failed: what was written goes out as it was.
@@ -93,8 +123,9 @@ bool startGlfw()
 #ifdef GLFW_PLATFORM_UNAVAILABLE
     // GLFW 3.4 with more than one platform says only that none would start;
     // each platform's own reason says what is missing. The first try's
-    // writing comes again with the platform that wrote it.
-    if (attempt.code == GLFW_PLATFORM_UNAVAILABLE) {
+    // writing comes again with the platform that wrote it. Where X11 alone
+    // was asked for, its reason is the whole story.
+    if (attempt.code == GLFW_PLATFORM_UNAVAILABLE && !x11Only) {
         const std::string reasons = eachPlatformsReason();
         reportNoWindow((reasons.empty() ? explained(attempt) : attempt.reason + ": " + reasons).c_str());
         return false;

@@ -192,14 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
         LifecycleCase{"IndirectGlx", Surroundings::indirectGlx, 1,
                       "orvalen: cannot open a window: Requested OpenGL version 1.0, got version 0.0\n",
                       "glfwInit\nglfwTerminate\n"},
-        LifecycleCase{
-            "NoDisplay", Surroundings::noDisplay, 1,
-            glfwTriesEachPlatform
-                ? "orvalen: cannot open a window: Failed to detect any supported platform: "
-                  "Wayland: Failed to connect to display (error: XDG_RUNTIME_DIR is invalid or not "
-                  "set in the environment.); X11: The DISPLAY environment variable is missing\n"
-                : "orvalen: cannot open a window: X11: The DISPLAY environment variable is missing\n",
-            glfwTriesEachPlatform ? "glfwInit\nglfwInit\nglfwInit\n" : "glfwInit\n"},
+        // With no runtime folder no Wayland compositor can be reached, so
+        // GLFW 3.4 and later are asked for X11 alone: its reason is the line.
+        LifecycleCase{"NoDisplay", Surroundings::noDisplay, 1,
+                      "orvalen: cannot open a window: X11: The DISPLAY environment variable is missing\n",
+                      "glfwInit\n"},
         LifecycleCase{
             "NoDisplayInASession", Surroundings::noDisplayInASession, 1,
             glfwTriesEachPlatform

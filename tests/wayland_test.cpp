@@ -23,6 +23,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -446,6 +447,42 @@ INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWindow, testing::ValuesIn(desktopCases
                          [](const testing::TestParamInfo<DesktopCase> &info) {
                              return caseName(info.param);
                          });
+
+// A WAYLAND_DISPLAY that is a whole path needs no runtime folder, by
+// libwayland's own rules. A program started outside a login session but
+// handed the socket so (no XDG_RUNTIME_DIR, no XDG_SESSION_TYPE) opens its
+// window on that compositor through GLFW's Wayland build, with nothing
+// written: its start must not give up on Wayland for want of the folder.
+TEST(WaylandSocketByPath, OpensTheWindowWithoutARuntimeFolder)
+{
+    const std::vector<Desktop> all = desktops();
+    const auto weston =
+        std::find_if(all.begin(), all.end(), [](const Desktop &desktop) { return desktop.name == "weston"; });
+    ASSERT_NE(weston, all.end());
+    if (const std::string why = weston->whyNot(false); !why.empty())
+        GTEST_SKIP() << why;
+    if (const std::string why = whyNoWaylandBuild(); !why.empty())
+        GTEST_SKIP() << why;
+    const Compositor desktop = weston->start(1, false);
+    std::vector<std::string> env = waylandEnvironment(desktop, glfwWaylandDir);
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [](const std::string &entry) {
+                                 return entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+                                        entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
+                                        entry.rfind("XDG_SESSION_TYPE=", 0) == 0;
+                             }),
+              env.end());
+    env.push_back("WAYLAND_DISPLAY=" + desktop.runtimeDir + "/" + desktop.socket);
+    Process orvalen(spawn(orvalenCommand(defaultCorners()), env));
+
+    const OnOutput found =
+        expectTriangleOnOutput(desktop, weston->shoot, orvalen.child, cornersOf(defaultCorners()), 1, false);
+    ASSERT_TRUE(found.found) << readErr(orvalen.child);
+    EXPECT_TRUE(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"))
+        << "orvalen did not load GLFW's Wayland build";
+    EXPECT_TRUE(isRunning(orvalen.child));
+    EXPECT_EQ(readErr(orvalen.child), "");
+}
 
 // Expects the ending of a program whose compositor went away: status 1 and
 // one line that says why (on Wayland that the display was lost; on XWayland

@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 using namespace testsupport;
 
@@ -138,6 +141,35 @@ INSTANTIATE_TEST_SUITE_P(Corners, TriangleWindow, testing::ValuesIn(triangleRows
                              return std::get<0>(info.param).name + "On" + std::get<1>(info.param) +
                                     launcherSuffix(std::get<2>(info.param));
                          });
+
+// Outside a login session (su or sudo -u to another user, a container given
+// the X socket, cron, ssh without logind) a program has a display but neither
+// XDG_RUNTIME_DIR nor XDG_SESSION_TYPE. GLFW 3.4 and later would then try
+// Wayland first, where libwayland writes a line of its own; the program opens
+// its window on X11, draws it, and says nothing.
+TEST(DisplayOutsideASession, ShowsTheTriangleAndWritesNothing)
+{
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    std::vector<std::string> env = x11Environment(server);
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [](const std::string &entry) {
+                                 return entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
+                                        entry.rfind("XDG_SESSION_TYPE=", 0) == 0 ||
+                                        entry.rfind("WAYLAND_SOCKET=", 0) == 0;
+                             }),
+              env.end());
+    const std::vector<std::string> corners = defaultCorners();
+    Process orvalen(spawn(orvalenCommand(corners), env));
+
+    const WindowId window = orvalenWindow(x.get(), orvalen.child);
+    ASSERT_NE(window, 0U);
+    expectTriangle(x.get(), window, cornersOf(corners), firstViewport);
+    requestClose(x.get(), window);
+    expectCleanExit(orvalen.child, closeTimeout);
+}
 
 class DegenerateTriangle : public testing::TestWithParam<TriangleCase> {};
 
