@@ -45,7 +45,21 @@ fail() {
 build_zone=Asia/Kathmandu
 build_locale=de_DE.UTF-8
 
+# Fails with the usage line where the words are off.
+usage_error() {
+    echo "$usage" >&2
+    exit 2
+}
+case ${1:-} in
+cases) [ $# -eq 1 ] || usage_error ;;
+run) [ $# -gt 1 ] || usage_error ;;
+*) usage_error ;;
+esac
+
 "$root/scripts/install-deps.sh" locales
+# The locales are kept in build/, which test.sh would empty after a move of
+# the clone, taking them with it: that comes first.
+"$root/scripts/renew-build-dir.sh" "$root/build"
 # shellcheck disable=SC2086 # one word per locale
 locpath=$(sh "$root/tests/support/locales.sh" "$root/build/locales" $locales)
 if [ -n "$locpath" ]; then
@@ -96,13 +110,8 @@ cases)
     ;;
 run)
     shift
-    [ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
     check_setting "TZ=$build_zone"
     echo "zone_locale_checks: $* at TZ=$build_zone and LC_ALL=$build_locale" >&2
     in_setting "LC_ALL=$build_locale" env "TZ=$build_zone" "$@"
-    ;;
-*)
-    echo "$usage" >&2
-    exit 2
     ;;
 esac
