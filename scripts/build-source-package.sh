@@ -92,12 +92,13 @@ if [ "$reprotest" = yes ]; then
     variations="+all,-user_group,-domain_host"
     echo "build-source-package: reprotest varies neither the user and group nor the host and domain name, which need root" >&2
     mkdir "$out/fuse-source" "$out/fuse-mount"
-    if disorderfs "$out/fuse-source" "$out/fuse-mount" >/dev/null 2>&1; then
+    if disorderfs "$out/fuse-source" "$out/fuse-mount" >"$out/fuse.log" 2>&1; then
         fusermount -u "$out/fuse-mount"
     else
-        echo "build-source-package: reprotest does not vary the order of files: disorderfs cannot mount here (no FUSE?)" >&2
+        echo "build-source-package: reprotest does not vary the order of files: disorderfs cannot mount here ($(tail -n 1 "$out/fuse.log"))" >&2
         variations="$variations,-fileordering"
     fi
+    rm -f "$out/fuse.log"
     rmdir "$out/fuse-source" "$out/fuse-mount"
     # Each build chooses its own zone and locale: the caller's are not
     # passed on, nor a LOCPATH that would hide the system's locales. The
