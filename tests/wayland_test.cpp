@@ -473,7 +473,7 @@ TEST(WaylandSocketByPath, OpensTheWindowWithoutARuntimeFolder)
                              }),
               env.end());
     env.push_back("WAYLAND_DISPLAY=" + desktop.runtimeDir + "/" + desktop.socket);
-    Process orvalen(spawn(orvalenCommand(defaultCorners()), env));
+    const Process orvalen(spawn(orvalenCommand(defaultCorners()), env));
 
     const OnOutput found =
         expectTriangleOnOutput(desktop, weston->shoot, orvalen.child, cornersOf(defaultCorners()), 1, false);
