@@ -464,14 +464,9 @@ TEST(WaylandSocketByPath, OpensTheWindowWithoutARuntimeFolder)
     if (const std::string why = whyNoWaylandBuild(); !why.empty())
         GTEST_SKIP() << why;
     const Compositor desktop = weston->start(1, false);
-    std::vector<std::string> env = waylandEnvironment(desktop, glfwWaylandDir);
-    env.erase(std::remove_if(env.begin(), env.end(),
-                             [](const std::string &entry) {
-                                 return entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-                                        entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
-                                        entry.rfind("XDG_SESSION_TYPE=", 0) == 0;
-                             }),
-              env.end());
+    std::vector<std::string> env =
+        environmentWithout(waylandEnvironment(desktop, glfwWaylandDir),
+                           {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE"});
     env.push_back("WAYLAND_DISPLAY=" + desktop.runtimeDir + "/" + desktop.socket);
     const Process orvalen(spawn(orvalenCommand(defaultCorners()), env));
 

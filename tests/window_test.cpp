@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -153,14 +152,8 @@ TEST(DisplayOutsideASession, ShowsTheTriangleAndWritesNothing)
         GTEST_SKIP() << why;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
-    std::vector<std::string> env = x11Environment(server);
-    env.erase(std::remove_if(env.begin(), env.end(),
-                             [](const std::string &entry) {
-                                 return entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
-                                        entry.rfind("XDG_SESSION_TYPE=", 0) == 0 ||
-                                        entry.rfind("WAYLAND_SOCKET=", 0) == 0;
-                             }),
-              env.end());
+    const std::vector<std::string> env =
+        environmentWithout(x11Environment(server), {"XDG_RUNTIME_DIR", "XDG_SESSION_TYPE", "WAYLAND_SOCKET"});
     const std::vector<std::string> corners = defaultCorners();
     Process orvalen(spawn(orvalenCommand(corners), env));
 

@@ -93,6 +93,18 @@ std::vector<std::string> environmentWith(std::vector<std::string> set,
     return env;
 }
 
+std::vector<std::string> environmentWithout(std::vector<std::string> env,
+                                            const std::vector<std::string> &removed)
+{
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [&removed](const std::string &entry) {
+                                 const std::string name = entry.substr(0, entry.find('='));
+                                 return std::find(removed.begin(), removed.end(), name) != removed.end();
+                             }),
+              env.end());
+    return env;
+}
+
 std::string findOnPath(const std::string &name)
 {
     const char *path = std::getenv("PATH");

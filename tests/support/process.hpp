@@ -43,6 +43,10 @@ struct RunResult {
 std::vector<std::string> environmentWith(std::vector<std::string> set,
                                          const std::vector<std::string> &removed);
 
+// That environment with the variables of the given names removed.
+std::vector<std::string> environmentWithout(std::vector<std::string> env,
+                                            const std::vector<std::string> &removed);
+
 // How to start a program, beyond its arguments and environment.
 struct SpawnOptions {
     std::vector<int> extraFds; // descriptors that stay open in the child
