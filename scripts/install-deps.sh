@@ -22,7 +22,7 @@
 #   locales  the locale sources that localedef compiles, and the time zones,
 #          for tests/zone_locale_checks.sh (Debian only);
 #   reprotest  reprotest, with faketime, disorderfs and every locale, for
-#          scripts/reprotest.sh (Debian only);
+#          scripts/build-source-package.sh --reprotest (Debian only);
 #   deb    debhelper, lintian, autopkgtest and the source package's build
 #          dependencies (packaging/debian/control), for
 #          scripts/build-source-package.sh (Debian only).
@@ -163,7 +163,7 @@ cannot_install() {
 # gives up after ten minutes. Its status is apt-get's; what apt-get said on
 # standard error is left in $apt_said. apt-get speaks the C locale, since
 # its words are read: in a German desktop's, or wherever LANGUAGE names
-# another language, it says "Sperre ... konnte nicht erhalten werden" for a
+# another language, it says "Sperre ... konnte nicht erlangt werden" for a
 # held lock, which would fail the install instead of waiting.
 run_apt() {
     apt_log=$(mktemp)
