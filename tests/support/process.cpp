@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace testsupport {
 
@@ -78,17 +80,13 @@ std::vector<std::string> environmentWith(std::vector<std::string> set,
                                          const std::vector<std::string> &removed)
 {
     std::vector<std::string> env;
-    for (char **entry = environ; *entry != nullptr; ++entry) {
-        const std::string item = *entry;
-        const std::string name = item.substr(0, item.find('='));
-        bool drop = false;
-        for (const std::string &r : removed)
-            drop = drop || r == name;
-        for (const std::string &s : set)
-            drop = drop || s.substr(0, s.find('=')) == name;
-        if (!drop)
-            env.push_back(item);
-    }
+    for (char **entry = environ; *entry != nullptr; ++entry)
+        env.emplace_back(*entry);
+    // What is set replaces what was there.
+    std::vector<std::string> replaced = removed;
+    std::transform(set.begin(), set.end(), std::back_inserter(replaced),
+                   [](const std::string &entry) { return entry.substr(0, entry.find('=')); });
+    env = environmentWithout(std::move(env), replaced);
     env.insert(env.end(), set.begin(), set.end());
     return env;
 }
