@@ -3,7 +3,7 @@
 // processes) can outlive the process that its driver waits for; removed before
 // they end, the home would be made anew by the caches they still write (Mesa's
 // shader cache, for one), and left behind in the temporary folder.
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -50,10 +50,14 @@ async function endAndRemove(home) {
 }
 
 // A new private home: its environment for an engine, and remove(), which
-// resolves once the engine's processes have ended and the home is gone.
+// resolves once the engine's processes have ended and the home is gone. The
+// engine's temporary folder is in it too: Chromium writes its
+// .org.chromium.Chromium.* files there, and one of them left in /tmp outlived
+// a run.
 export function privateHome() {
   const home = mkdtempSync(join(tmpdir(), "orvalen-browser-home-"));
+  mkdirSync(join(home, "tmp"));
   const env = { ...process.env, HOME: home, XDG_CACHE_HOME: join(home, ".cache"), XDG_CONFIG_HOME: join(home, ".config"),
-    XDG_DATA_HOME: join(home, ".local", "share") };
+    XDG_DATA_HOME: join(home, ".local", "share"), TMPDIR: join(home, "tmp") };
   return { env, remove: () => endAndRemove(home) };
 }
