@@ -157,6 +157,21 @@ cannot_install() {
     exit 1
 }
 
+# Ctrl-C, SIGTERM or a closed terminal, while apt-get runs or between its
+# runs: apt-get's log goes, and the line says what happened, where the
+# failure that apt-get reports as it stops would otherwise be blamed on apt.
+apt_log=""
+# shellcheck disable=SC2317,SC2329 # called from the traps
+interrupted() {
+    trap '' INT TERM HUP
+    [ -z "$apt_log" ] || rm -f "$apt_log"
+    echo "install-deps: interrupted; run this again to install the rest" >&2
+    exit "$1"
+}
+trap 'interrupted 130' INT
+trap 'interrupted 143' TERM
+trap 'interrupted 129' HUP
+
 # Runs apt-get as root with the arguments, its output on standard error. While
 # another package manager holds apt's or dpkg's lock (a desktop's automatic
 # updates, a software centre), it waits, says once which process holds it, and
@@ -170,7 +185,9 @@ run_apt() {
     waited_since=""
     while :; do
         apt_status=0
-        as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" 3>&2 2>"$apt_log" 1>&3 || apt_status=$?
+        # In a subshell, so that this shell's own standard error stays its
+        # own: an interrupt's line goes to the terminal, not into apt's log.
+        (as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@") 3>&2 2>"$apt_log" 1>&3 || apt_status=$?
         apt_said=$(cat "$apt_log")
         holder=$(printf '%s\n' "$apt_said" | sed -n 's/^E: Could not get lock \([^ ]*\)\. It is held by \(.*\)$/\1, held by \2/p' | head -n 1)
         if [ "$apt_status" -eq 0 ] || [ -z "$holder" ]; then
@@ -182,12 +199,14 @@ run_apt() {
             echo "install-deps: waiting for another package manager to finish ($holder)" >&2
         elif [ $((now - waited_since)) -ge 600 ]; then
             rm -f "$apt_log"
+            apt_log=""
             echo "install-deps: another package manager still holds apt's lock after 10 minutes ($holder); run this again once it is done" >&2
             exit 1
         fi
         sleep 3
     done
     rm -f "$apt_log"
+    apt_log=""
     return "$apt_status"
 }
 
@@ -200,6 +219,10 @@ Failed to fetch"
     *"sudo: "* | *"is not in the sudoers file"*)
         cannot_install "apt-get install --no-install-recommends $(words "$missing")" \
             "sudo refused ($(printf '%s\n' "$apt_said" | grep -E '^sudo: |sudoers' | sed 's/^sudo: //' | tail -n 1))"
+        ;;
+    *"dpkg was interrupted"*)
+        echo "install-deps: missing: $(words "$missing") - an earlier install was interrupted; as root, run: dpkg --configure -a, then run this again" >&2
+        exit 1
         ;;
     *"Temporary failure resolving"* | *"Could not resolve"* | *"Failed to fetch"* | *"Unable to connect"* | \
         *"Network is unreachable"* | *"Could not connect"*)

@@ -66,24 +66,18 @@ fi
 # push it there.
 exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&-
 
-# The release and this script's own checksum: a changed list makes the system anew.
-stamp="$suite $(cksum <"$0")"
-[ "$(cat "$dir/stamp" 2>/dev/null)" = "$stamp" ] && [ -d "$dir/root/usr" ] && exit 0
-
-# Says why the system cannot be made, for the cases that need it, and stops
-# without failing: they take their programs from PATH, or skip with it.
+# Says why the system cannot be made or entered, for the cases that need it,
+# and stops without failing: they take their programs from PATH, or skip with it.
 cannot() {
     echo "$*" >"$dir/why"
     echo "make-desktop-system: $*; the tests take their programs from PATH" >&2
     exit 0
 }
-rm -rf "$dir/root" "$dir/root.partial" "$dir/stamp" "$dir/why" "$dir/mmdebstrap.status"
-for command in mmdebstrap bwrap tar; do
-    command -v "$command" >/dev/null 2>&1 ||
-        cannot "$command is missing (scripts/install-deps.sh test installs it)"
-done
-# Before anything is downloaded: could the system be entered, and can the
-# mirror be reached?
+# Could a system be entered here at all? This comes first, before the one
+# made already is taken: a clone used in a chroot (schroot binds /home) may
+# hold a system made outside it. That system stays, for when the clone is
+# used outside again, and the cases leave it while DIR/why is there.
+command -v bwrap >/dev/null 2>&1 || cannot "bwrap is missing (scripts/install-deps.sh test installs it)"
 # In a chroot (/ is no mount point of its own) the kernel refuses user
 # namespaces, and bubblewrap cannot make / a slave mount, even as root.
 if ! awk '$5 == "/" { found = 1 } END { exit !found }' /proc/self/mountinfo 2>/dev/null; then
@@ -95,6 +89,20 @@ fi
 if ! bwrap_error=$(bwrap --ro-bind / / true 2>&1); then
     cannot "bubblewrap cannot run here: $bwrap_error"
 fi
+
+# The release and this script's own checksum: a changed list makes the system anew.
+stamp="$suite $(cksum <"$0")"
+if [ "$(cat "$dir/stamp" 2>/dev/null)" = "$stamp" ] && [ -d "$dir/root/usr" ]; then
+    rm -f "$dir/why"
+    exit 0
+fi
+
+rm -rf "$dir/root" "$dir/root.partial" "$dir/stamp" "$dir/why" "$dir/mmdebstrap.status"
+for command in mmdebstrap tar; do
+    command -v "$command" >/dev/null 2>&1 ||
+        cannot "$command is missing (scripts/install-deps.sh test installs it)"
+done
+# Before anything is downloaded: can the mirror be reached?
 mirror=$("$root/scripts/debian-mirror.sh")
 # apt's own downloader, with apt's proxies, and a bound on the wait.
 if [ -x /usr/lib/apt/apt-helper ]; then

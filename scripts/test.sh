@@ -62,10 +62,11 @@ in_sandbox() {
     fi
 }
 
-# Each long step runs in the background, so that Ctrl-C or SIGTERM is acted
-# on at once: the step's sandbox is killed, and with it all that it started;
-# where this script leads its process group (as a command typed at a shell
-# does), all else in the group is ended too, as mmdebstrap is.
+# Each long step runs in the background, so that Ctrl-C, SIGTERM or a closed
+# terminal's SIGHUP is acted on at once: the step's sandbox is killed, and
+# with it all that it started; where this script leads its process group (as
+# a command typed at a shell does), all else in the group is ended too, as
+# mmdebstrap is.
 step_pid=""
 run_step() {
     "$@" &
@@ -74,7 +75,7 @@ run_step() {
 }
 # shellcheck disable=SC2317,SC2329 # called from the traps
 interrupted() {
-    trap '' INT TERM
+    trap '' INT TERM HUP
     [ -z "$step_pid" ] || kill -KILL "$step_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$suite_tmp"
@@ -84,6 +85,7 @@ interrupted() {
 }
 trap 'interrupted 130' INT
 trap 'interrupted 143' TERM
+trap 'interrupted 129' HUP
 
 # The tests on, also where scripts/run.sh configured the folder without them.
 run_step cmake --preset "$preset" -DBUILD_TESTING=ON -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"
@@ -98,7 +100,7 @@ run_step "$root/scripts/make-desktop-system.sh" "$root/build/desktop-system" || 
 status=0
 run_step in_sandbox ctest --preset "$preset" --parallel "$jobs" --output-junit "$results" "$@" || status=$?
 step_pid=""
-trap - INT TERM
+trap - INT TERM HUP
 rm -rf "$suite_tmp"
 
 # ctest lists the cases it skipped without their reasons: each one here with

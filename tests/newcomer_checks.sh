@@ -7,7 +7,15 @@
 #   no-sudo           a user who may not use sudo runs run.sh on a system that
 #                     lacks its packages: one line names them and the command
 #   offline           run.sh a second time with no network: it works
-#   interrupt         test.sh gets SIGINT, as a terminal sends it, while the
+#   apt-interrupt GROUPS  install-deps.sh for GROUPS gets SIGINT while
+#                     apt-get runs: one line says so, and /tmp is as it was
+#   dpkg-interrupted GROUPS  install-deps.sh for GROUPS after a dpkg was
+#                     killed: one line names dpkg --configure -a
+#   chroot            a window case in a chroot over the clone, after the
+#                     private desktop system was made outside: it passes or
+#                     skips there, and passes outside again
+#   interrupt [HUP]   test.sh gets SIGINT, as a terminal sends it for Ctrl-C
+#                     (or SIGHUP, as it sends when it is closed), while the
 #                     desktop cases run: within 10 s nothing of it runs and
 #                     /tmp holds nothing of it
 # Each says what it saw in one line and ends with status 0 when it passed.
@@ -84,13 +92,127 @@ offline)
     *) fail "offline: run.sh ended with status $status and: $err" ;;
     esac
     ;;
+apt-interrupt)
+    # install-deps.sh in its own process group, as a terminal's foreground
+    # job, gets SIGINT once apt-get runs: it must say that it was
+    # interrupted, with status 130, and leave nothing in /tmp.
+    tmp_before=$(own_tmp)
+    log=$(mktemp)
+    # shellcheck disable=SC2086 # one word per group
+    setsid env --default-signal=INT "$root/scripts/install-deps.sh" $2 >"$log" 2>&1 &
+    job=$!
+    tenths=0
+    until pgrep -x apt-get >/dev/null; do
+        if ! kill -0 "$job" 2>/dev/null || [ "$tenths" -ge 1200 ]; then
+            cat "$log" >&2
+            rm -f "$log"
+            fail "apt interrupt: install-deps.sh ran no apt-get (are the groups' packages installed already?)"
+        fi
+        sleep 0.1
+        tenths=$((tenths + 1))
+    done
+    kill -INT -"$job"
+    status=0
+    wait "$job" || status=$?
+    last=$(tail -n 1 "$log")
+    rm -f "$log"
+    case "$status:$last" in
+    "130:install-deps: interrupted; "*) ;;
+    *) fail "apt interrupt: status $status and: $last" ;;
+    esac
+    tmp_after=$(own_tmp)
+    [ "$tmp_before" = "$tmp_after" ] ||
+        fail "apt interrupt: left in /tmp: $(printf '%s\n' "$tmp_after" | grep -vxF "$tmp_before" | tr '\n' ' ')"
+    echo "newcomer-checks: apt interrupt: SIGINT during apt-get gave: $last"
+    ;;
+dpkg-interrupted)
+    # dpkg's journal holds an update, as a dpkg killed while it unpacked
+    # leaves it: install-deps.sh must name the command that mends it in one
+    # line. The journal entry is an empty one, which that command then clears.
+    sudo touch /var/lib/dpkg/updates/0000
+    status=0
+    # shellcheck disable=SC2086 # one word per group
+    err=$("$root/scripts/install-deps.sh" $2 2>&1 >/dev/null) || status=$?
+    sudo dpkg --configure -a
+    last=$(printf '%s\n' "$err" | tail -n 1)
+    case "$status:$last" in
+    "1:install-deps: missing: "*" - an earlier install was interrupted; as root, run: dpkg --configure -a, then run this again")
+        printf '%s\n' "$err" | grep -q '^E: ' && fail "dpkg interrupted: apt's own error was shown too: $err"
+        echo "newcomer-checks: dpkg interrupted: $last"
+        ;;
+    *) fail "dpkg interrupted: status $status and: $err" ;;
+    esac
+    ;;
+chroot)
+    # The clone in a chroot that binds /home, as schroot does, once the suite
+    # has made its private desktop system outside: a window case must pass
+    # there, on the X server from PATH, or skip with its reason, where it
+    # would fail to enter that system; back outside, the same case passes on
+    # the system as it was, which must not be made again. The chroot's
+    # mounts are in a mount namespace of their own, and go with it.
+    window_case=^Corners/TriangleWindow.ShowsTheBlendedTriangleOnBlackAndClosesCleanly/ClockwiseOnllvmpipe
+    system=$root/build/desktop-system
+    [ -f "$system/stamp" ] || fail "chroot: no private desktop system in $system; run scripts/test.sh first"
+    stamp=$(cat "$system/stamp")
+    jail=$(mktemp -d)
+    log=$(mktemp)
+    status=0
+    # shellcheck disable=SC2016,SC2024 # expanded by the inner shell; the log is the user's own
+    sudo unshare --mount --propagation private sh -c '
+        jail=$1
+        shift
+        for top in /*; do
+            name=${top#/}
+            if [ -L "$top" ]; then
+                cp -P "$top" "$jail/$name"
+            elif [ -d "$top" ]; then
+                mkdir "$jail/$name"
+                mount --rbind "$top" "$jail/$name"
+            fi
+        done
+        exec chroot --userspec="$(id -u "$SUDO_USER"):$(id -g "$SUDO_USER")" "$jail" "$@"
+    ' sh "$jail" env HOME="$HOME" PATH="$PATH" ctest --test-dir "$root/build" -R "$window_case" >"$log" 2>&1 ||
+        status=$?
+    # Empty now that the namespace and its mounts are gone.
+    find "$jail" -mindepth 1 -maxdepth 1 \( -type l -o -type d -empty \) -delete
+    rmdir "$jail"
+    if [ "$status" -ne 0 ]; then
+        sed -n '/Test *#/,$p' "$log" | tail -n 15 >&2
+        rm -f "$log"
+        fail "chroot: the window case failed in a chroot (status $status)"
+    fi
+    outcome=$(grep -o -E 'Passed|Not Run|Skipped' "$log" | head -n 1)
+    if ! why=$(cat "$system/why" 2>/dev/null); then
+        rm -f "$log"
+        fail "chroot: $system/why gives no reason"
+    fi
+    "$root/scripts/make-desktop-system.sh" "$system"
+    [ ! -e "$system/why" ] || fail "chroot: outside again, $system/why still says: $(cat "$system/why")"
+    if [ "$(cat "$system/stamp" 2>/dev/null)" != "$stamp" ] || [ ! -d "$system/root/usr" ]; then
+        fail "chroot: the private desktop system was not kept for outside"
+    fi
+    status=0
+    ctest --test-dir "$root/build" -R "$window_case" >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ] || grep -q -E 'Not Run|Skipped' "$log"; then
+        tail -n 15 "$log" >&2
+        rm -f "$log"
+        fail "chroot: outside again, the window case did not pass on the private desktop system"
+    fi
+    rm -f "$log"
+    echo "newcomer-checks: chroot: the window case ${outcome:-ran} in a chroot, where the private desktop system cannot be entered ($why), and passed on it outside"
+    ;;
 interrupt)
+    signal=${2:-INT}
+    case $signal in
+    INT | HUP) ;;
+    *) fail "interrupt: INT or HUP, not $signal" ;;
+    esac
     mark=$$
     tmp_before=$(own_tmp)
     log=$(mktemp)
     # Its own process group, as a terminal's foreground job has, taking SIGINT
     # as a terminal's programs do (a background job of a script ignores it).
-    ORVALEN_CHECK_MARK=$mark setsid env --default-signal=INT "$root/scripts/test.sh" >"$log" 2>&1 &
+    ORVALEN_CHECK_MARK=$mark setsid env --default-signal="$signal" "$root/scripts/test.sh" >"$log" 2>&1 &
     suite=$!
     waited=0
     until marked "$mark" | grep -qE ' (weston|sway|kwin_wayland|mutter|cage)$'; do
@@ -102,7 +224,7 @@ interrupt)
         sleep 1
         waited=$((waited + 1))
     done
-    kill -INT -"$suite"
+    kill -"$signal" -"$suite"
     left=""
     for _ in 1 2 3 4 5 6 7 8 9 10; do
         sleep 1
@@ -111,14 +233,14 @@ interrupt)
     done
     wait "$suite" || true
     rm -f "$log"
-    [ -z "$left" ] || fail "interrupt: still running 10 s after SIGINT: $(echo "$left" | tr '\n' ' ')"
+    [ -z "$left" ] || fail "interrupt: still running 10 s after SIG$signal: $(echo "$left" | tr '\n' ' ')"
     tmp_after=$(own_tmp)
     [ "$tmp_before" = "$tmp_after" ] ||
         fail "interrupt: left in /tmp: $(printf '%s\n' "$tmp_after" | grep -vxF "$tmp_before" | tr '\n' ' ')"
-    echo "newcomer-checks: interrupt: SIGINT during the desktop cases (after $waited s) left nothing running and nothing in /tmp"
+    echo "newcomer-checks: interrupt: SIG$signal during the desktop cases (after $waited s) left nothing running and nothing in /tmp"
     ;;
 *)
-    echo "usage: tests/newcomer_checks.sh hold-apt SECONDS | no-sudo | offline | interrupt" >&2
+    echo "usage: tests/newcomer_checks.sh hold-apt SECONDS | no-sudo | offline | apt-interrupt GROUPS | dpkg-interrupted GROUPS | chroot | interrupt [HUP]" >&2
     exit 2
     ;;
 esac

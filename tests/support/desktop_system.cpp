@@ -17,16 +17,8 @@ namespace {
 // when the build takes the programs from PATH (ORVALEN_HOST_TOOLS).
 std::string systemDir() { return ORVALEN_DESKTOP_SYSTEM; }
 
-// The system's root, when it has been made; empty otherwise.
-std::string systemRoot()
-{
-    if (systemDir().empty())
-        return {};
-    const std::string root = systemDir() + "/root";
-    return access((root + "/usr/bin").c_str(), X_OK) == 0 ? root : std::string();
-}
-
-// What the script said when it could not make the system; empty otherwise.
+// What the script said when it could not make or enter the system; empty
+// otherwise.
 std::string whyNoSystem()
 {
     if (systemDir().empty())
@@ -35,6 +27,17 @@ std::string whyNoSystem()
     std::string why;
     std::getline(in, why);
     return why;
+}
+
+// The system's root, when it has been made and can be entered here; empty
+// otherwise. One made outside a chroot stays in the build tree while the
+// clone is used inside one, where the script's reason says why it is left.
+std::string systemRoot()
+{
+    if (systemDir().empty() || !whyNoSystem().empty())
+        return {};
+    const std::string root = systemDir() + "/root";
+    return access((root + "/usr/bin").c_str(), X_OK) == 0 ? root : std::string();
 }
 
 // The Debian package that brings a program that the tests run.
