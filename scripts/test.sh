@@ -6,7 +6,8 @@
 # With the arm64 preset, it first makes the arm64 root (scripts/make-arm64-root.sh,
 # this system's Debian release), and the suite runs under qemu, the Windows
 # cases and the long runs (a hundred starts, random arguments, the soak) left
-# out, since each start under the emulator takes seconds. Set ORVALEN_WERROR=ON
+# out, since each start under the emulator takes seconds, and the desktops'
+# rows on two desktops alone (docs/testing.md says which, and why). Set ORVALEN_WERROR=ON
 # to make compiler warnings fail the build, as CI does.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -18,6 +18,8 @@
 #                     (or SIGHUP, as it sends when it is closed), while the
 #                     desktop cases run: within 10 s nothing of it runs and
 #                     /tmp holds nothing of it
+#   ctest-interrupt [HUP]  the same for ctest run by hand after a test.sh,
+#                     with no sandbox around it
 # Each says what it saw in one line and ends with status 0 when it passed.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -201,25 +203,34 @@ chroot)
     rm -f "$log"
     echo "newcomer-checks: chroot: the window case ${outcome:-ran} in a chroot, where the private desktop system cannot be entered ($why), and passed on it outside"
     ;;
-interrupt)
+interrupt | ctest-interrupt)
     signal=${2:-INT}
     case $signal in
     INT | HUP) ;;
-    *) fail "interrupt: INT or HUP, not $signal" ;;
+    *) fail "$1: INT or HUP, not $signal" ;;
     esac
+    # test.sh, or ctest by hand as docs/testing.md shows it, after a test.sh.
+    if [ "$1" = interrupt ]; then
+        set -- "$root/scripts/test.sh"
+        what="test.sh"
+    else
+        # shellcheck disable=SC2016 # expanded by the inner shell
+        set -- sh -c 'cd "$1" && exec ctest --preset release -L "display|wayland" -j2' sh "$root"
+        what="ctest"
+    fi
     mark=$$
     tmp_before=$(own_tmp)
     log=$(mktemp)
     # Its own process group, as a terminal's foreground job has, taking SIGINT
     # as a terminal's programs do (a background job of a script ignores it).
-    ORVALEN_CHECK_MARK=$mark setsid env --default-signal="$signal" "$root/scripts/test.sh" >"$log" 2>&1 &
+    ORVALEN_CHECK_MARK=$mark setsid env --default-signal="$signal" "$@" >"$log" 2>&1 &
     suite=$!
     waited=0
     until marked "$mark" | grep -qE ' (weston|sway|kwin_wayland|mutter|cage)$'; do
         if ! kill -0 "$suite" 2>/dev/null || [ "$waited" -ge 900 ]; then
             tail -n 20 "$log" >&2
             rm -f "$log"
-            fail "interrupt: no desktop case ran within $waited s"
+            fail "$what interrupted: no desktop case ran within $waited s"
         fi
         sleep 1
         waited=$((waited + 1))
@@ -233,14 +244,14 @@ interrupt)
     done
     wait "$suite" || true
     rm -f "$log"
-    [ -z "$left" ] || fail "interrupt: still running 10 s after SIG$signal: $(echo "$left" | tr '\n' ' ')"
+    [ -z "$left" ] || fail "$what interrupted: still running 10 s after SIG$signal: $(echo "$left" | tr '\n' ' ')"
     tmp_after=$(own_tmp)
     [ "$tmp_before" = "$tmp_after" ] ||
-        fail "interrupt: left in /tmp: $(printf '%s\n' "$tmp_after" | grep -vxF "$tmp_before" | tr '\n' ' ')"
-    echo "newcomer-checks: interrupt: SIG$signal during the desktop cases (after $waited s) left nothing running and nothing in /tmp"
+        fail "$what interrupted: left in /tmp: $(printf '%s\n' "$tmp_after" | grep -vxF "$tmp_before" | tr '\n' ' ')"
+    echo "newcomer-checks: $what interrupted: SIG$signal during the desktop cases (after $waited s) left nothing running and nothing in /tmp"
     ;;
 *)
-    echo "usage: tests/newcomer_checks.sh hold-apt SECONDS | no-sudo | offline | apt-interrupt GROUPS | dpkg-interrupted GROUPS | chroot | interrupt [HUP]" >&2
+    echo "usage: tests/newcomer_checks.sh hold-apt SECONDS | no-sudo | offline | apt-interrupt GROUPS | dpkg-interrupted GROUPS | chroot | interrupt [HUP] | ctest-interrupt [HUP]" >&2
     exit 2
     ;;
 esac

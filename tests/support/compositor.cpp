@@ -55,6 +55,7 @@ void makePrivateFolders(Compositor &compositor, const std::string &name)
     if (mkdtemp(dir.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     compositor.runtimeDir = dir;
+    compositor.runtimeGuard = Guard(guardFolder(dir));
 }
 
 std::string announceSession()

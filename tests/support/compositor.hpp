@@ -5,6 +5,7 @@
 // background and the wait for it.
 #pragma once
 
+#include "guard.hpp"
 #include "picture.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
@@ -39,6 +40,7 @@ struct Compositor {
     std::unique_ptr<XServer> host;    // the X server its output is shown in, if any
     std::unique_ptr<ScratchDir> home; // the home of every program on it
     std::string runtimeDir;           // private, mode 0700
+    Guard runtimeGuard;               // removes it should this process end without the destructor
     std::string socket;               // the WAYLAND_DISPLAY name within it
     std::string xDisplay;             // XWayland's DISPLAY (":N"), when started with it
     std::string xServicesDisplay;     // the second display that mutter keeps for its own services

@@ -1,6 +1,8 @@
 // Process handling for the tests, on POSIX spawn and waitpid.
 #include "process.hpp"
 
+#include "guard.hpp"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -182,6 +184,7 @@ Child spawn(std::vector<std::string> argv, std::vector<std::string> env, const S
         close(child.errFd);
         throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
     }
+    child.guard = guardProcess(child.pid, child.ownGroup);
     return child;
 }
 
@@ -199,6 +202,12 @@ std::optional<Ending> waitFor(Child &child, milliseconds timeout)
             if (done == child.pid) {
                 child.pid = -1;
                 ending = toEnding(status, usage);
+                // A group's other processes may outlive its leader: its guard
+                // stays until stop has ended them.
+                if (!child.ownGroup) {
+                    dismiss(child.guard);
+                    child.guard = -1;
+                }
             }
             return ending.has_value() || (done < 0 && errno != EINTR);
         },
@@ -235,6 +244,8 @@ void stop(Child &child)
             close(*fd);
         *fd = -1;
     }
+    dismiss(child.guard);
+    child.guard = -1;
 }
 
 std::string readOut(const Child &child) { return readAll(child.outFd); }

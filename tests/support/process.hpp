@@ -20,6 +20,7 @@ struct Child {
     bool ownGroup = false; // it leads a process group, ended as a whole
     int outFd = -1;        // its standard output, kept in an unlinked file
     int errFd = -1;        // its standard error, likewise
+    pid_t guard = -1;      // ends it (its group) should this process end first (guard.hpp)
 };
 
 // How a program ended: its exit status, or the signal that ended it, and what

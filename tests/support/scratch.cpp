@@ -1,6 +1,8 @@
 // Scratch folders through mkdtemp, removed recursively.
 #include "scratch.hpp"
 
+#include "guard.hpp"
+
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -11,8 +13,10 @@ ScratchDir::ScratchDir(const std::string &purpose)
 {
     // /tmp rather than TMPDIR: these paths go into variables that split at spaces.
     std::string name = "/tmp/orvalen-" + purpose + "-XXXXXX";
-    if (mkdtemp(name.data()) != nullptr)
+    if (mkdtemp(name.data()) != nullptr) {
         path = name;
+        guard = guardFolder(name);
+    }
 }
 
 ScratchDir::~ScratchDir()
@@ -20,6 +24,7 @@ ScratchDir::~ScratchDir()
     std::error_code ignored;
     if (!path.empty())
         fs::remove_all(path, ignored);
+    dismiss(guard);
 }
 
 std::vector<std::string> privateHome(const ScratchDir &dir)

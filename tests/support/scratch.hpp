@@ -3,6 +3,8 @@
 // library's path that LD_PRELOAD cannot split.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,8 +12,11 @@
 namespace testsupport {
 
 // A fresh folder under /tmp, mode 0700; empty path when none could be made.
+// A guard (guard.hpp) removes it should this process end without its
+// destructor.
 struct ScratchDir {
     std::filesystem::path path;
+    pid_t guard = -1;
     explicit ScratchDir(const std::string &purpose = "scratch");
     ScratchDir(const ScratchDir &) = delete;
     ScratchDir(ScratchDir &&) = delete;
