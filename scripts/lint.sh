@@ -52,10 +52,11 @@ find app display tests bench \( -name '*.cpp' -o -name '*.hpp' \) | sort |
 echo "clang-format: every source follows .clang-format"
 
 # Every shell script of the tree (a first line that runs sh or bash), checked
-# by shellcheck; each finding that is kept says why beside it.
+# by shellcheck with the files they source (-x, as scripts/build-lock.sh);
+# each finding that is kept says why beside it.
 find scripts tests .ci packaging bench -type f ! -path '*/node_modules/*' | sort | while IFS= read -r file; do
     case $(head -c 32 "$file" | tr -d '\0' | head -n 1) in
     '#!/bin/sh'* | '#!/bin/bash'* | '#!/usr/bin/env sh'* | '#!/usr/bin/env bash'*) printf '%s\n' "$file" ;;
     esac
-done | xargs shellcheck
+done | xargs shellcheck -x
 echo "shellcheck: no findings in the shell scripts"

@@ -25,12 +25,15 @@ esac
 if [ "$preset" = sanitize ]; then
     "$root/scripts/install-deps.sh" check
 fi
+cd "$root"
+# shellcheck source=scripts/build-lock.sh
+. "$root/scripts/build-lock.sh"
+lock_build_dir test.sh "$build"
 "$root/scripts/renew-build-dir.sh" "$root/$build"
 if [ "$preset" = arm64 ]; then
     "$root/scripts/install-deps.sh" arm64
     "$root/scripts/make-arm64-root.sh" "$root/build-arm64/system"
 fi
-cd "$root"
 
 # The suite runs in a sandbox of its own, so that an interrupt leaves nothing
 # behind: a process namespace, whose every process ends when the sandbox ends,
@@ -70,7 +73,7 @@ in_sandbox() {
 # mmdebstrap is.
 step_pid=""
 run_step() {
-    "$@" &
+    "$@" 9>&- &
     step_pid=$!
     wait "$step_pid"
 }

@@ -11,6 +11,8 @@
 #                     apt-get runs: one line says so, and /tmp is as it was
 #   dpkg-interrupted GROUPS  install-deps.sh for GROUPS after a dpkg was
 #                     killed: one line names dpkg --configure -a
+#   two-runs          run.sh while test.sh runs in the same clone: it waits,
+#                     saying so in one line, then runs
 #   chroot            a window case in a chroot over the clone, after the
 #                     private desktop system was made outside: it passes or
 #                     skips there, and passes outside again
@@ -145,6 +147,43 @@ dpkg-interrupted)
     *) fail "dpkg interrupted: status $status and: $err" ;;
     esac
     ;;
+two-runs)
+    # Two runs at once in one clone, as with a second terminal: run.sh while
+    # test.sh's window cases run. run.sh must wait for it, say so in one line
+    # that names it, and then build and run as asked; test.sh must pass.
+    mark=$$
+    log=$(mktemp)
+    ORVALEN_CHECK_MARK=$mark "$root/scripts/test.sh" release -L display >"$log" 2>&1 &
+    first=$!
+    waited=0
+    until marked "$mark" | grep -qE ' Xvfb$'; do
+        if ! kill -0 "$first" 2>/dev/null || [ "$waited" -ge 900 ]; then
+            tail -n 20 "$log" >&2
+            rm -f "$log"
+            fail "two runs: test.sh ran no window case within $waited s"
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+    status=0
+    # shellcheck disable=SC2086 # the six numbers
+    err=$("$root/scripts/run.sh" $corners 2>&1 >/dev/null) || status=$?
+    first_status=0
+    wait "$first" || first_status=$?
+    if [ "$first_status" -ne 0 ]; then
+        tail -n 20 "$log" >&2
+        rm -f "$log"
+        fail "two runs: test.sh ended with status $first_status"
+    fi
+    rm -f "$log"
+    waiting="run.sh: waiting for another run (process $first) to finish with build/"
+    printf '%s\n' "$err" | grep -qxF "$waiting" || fail "two runs: run.sh did not say \"$waiting\": $err"
+    last=$(printf '%s\n' "$err" | tail -n 1)
+    case "$status:$last" in
+    "1:$window_line"*) echo "newcomer-checks: two runs: run.sh said \"$waiting\", then ran as it should once test.sh had passed" ;;
+    *) fail "two runs: run.sh ended with status $status and: $err" ;;
+    esac
+    ;;
 chroot)
     # The clone in a chroot that binds /home, as schroot does, once the suite
     # has made its private desktop system outside: a window case must pass
@@ -251,7 +290,7 @@ interrupt | ctest-interrupt)
     echo "newcomer-checks: $what interrupted: SIG$signal during the desktop cases (after $waited s) left nothing running and nothing in /tmp"
     ;;
 *)
-    echo "usage: tests/newcomer_checks.sh hold-apt SECONDS | no-sudo | offline | apt-interrupt GROUPS | dpkg-interrupted GROUPS | chroot | interrupt [HUP] | ctest-interrupt [HUP]" >&2
+    echo "usage: tests/newcomer_checks.sh hold-apt SECONDS | no-sudo | offline | apt-interrupt GROUPS | dpkg-interrupted GROUPS | two-runs | chroot | interrupt [HUP] | ctest-interrupt [HUP]" >&2
     exit 2
     ;;
 esac

@@ -41,8 +41,9 @@ pid_t forkGuard()
     // keep its reader from ever seeing the end, and an X connection its server
     // from seeing the client gone.
     const int null = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd)
-        dup2(null, fd);
+    if (null >= 0)
+        for (int fd = 0; fd <= 2; ++fd)
+            dup2(null, fd);
     close_range(3, ~0U, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     // This process may have ended before the line above: then no signal comes.
