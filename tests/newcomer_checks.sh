@@ -11,6 +11,8 @@
 #                     apt-get runs: one line says so, and /tmp is as it was
 #   dpkg-interrupted GROUPS  install-deps.sh for GROUPS after a dpkg was
 #                     killed: one line names dpkg --configure -a
+#   no-x11-unix       an X11 and an XWayland case on a /tmp that has no
+#                     .X11-unix: they pass and make none
 #   two-runs          run.sh while test.sh runs in the same clone: it waits,
 #                     saying so in one line, then runs
 #   chroot            a window case in a chroot over the clone, after the
@@ -146,6 +148,38 @@ dpkg-interrupted)
         ;;
     *) fail "dpkg interrupted: status $status and: $err" ;;
     esac
+    ;;
+no-x11-unix)
+    # A /tmp without .X11-unix, as in a container that no systemd-tmpfiles
+    # set up, and ctest by hand: an X11 case and an XWayland case on a
+    # desktop must pass and leave no .X11-unix in that /tmp, which another
+    # user's X server would then refuse. The /tmp is a file system of its
+    # own in a mount namespace of its own, and goes with it.
+    cases='^Corners/TriangleWindow.ShowsTheBlendedTriangleOnBlackAndClosesCleanly/ClockwiseOnllvmpipe( |$)'
+    cases="$cases|^Desktops/DesktopWindow.ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest/SwayTiledXwaylandScale1( |\$)"
+    log=$(mktemp)
+    status=0
+    # shellcheck disable=SC2016,SC2024 # expanded by the inner shell; the log is the user's own
+    sudo unshare --mount --propagation private sh -c '
+        mount -t tmpfs -o mode=1777 orvalen-check /tmp || exit 90
+        status=0
+        setpriv --reuid="$SUDO_UID" --regid="$SUDO_GID" --init-groups env HOME="$1" \
+            ctest --test-dir "$2/build" -R "$3" || status=$?
+        if [ -e /tmp/.X11-unix ]; then
+            ls -ld /tmp/.X11-unix
+            exit 91
+        fi
+        exit "$status"
+    ' sh "$HOME" "$root" "$cases" >"$log" 2>&1 || status=$?
+    case $status in
+    0) ;;
+    91) tail -n 3 "$log" >&2; rm -f "$log"; fail "no .X11-unix: the cases made /tmp/.X11-unix" ;;
+    *) tail -n 15 "$log" >&2; rm -f "$log"; fail "no .X11-unix: the cases failed (status $status)" ;;
+    esac
+    passed=$(grep -c ' Passed ' "$log" || true)
+    rm -f "$log"
+    [ "$passed" -ge 2 ] || fail "no .X11-unix: $passed of the cases passed, not 2 and their fixture"
+    echo "newcomer-checks: no .X11-unix: an X11 case and an XWayland case passed on a /tmp without it and made none"
     ;;
 two-runs)
     # Two runs at once in one clone, as with a second terminal: run.sh while
@@ -290,7 +324,7 @@ interrupt | ctest-interrupt)
     echo "newcomer-checks: $what interrupted: SIG$signal during the desktop cases (after $waited s) left nothing running and nothing in /tmp"
     ;;
 *)
-    echo "usage: tests/newcomer_checks.sh hold-apt SECONDS | no-sudo | offline | apt-interrupt GROUPS | dpkg-interrupted GROUPS | two-runs | chroot | interrupt [HUP] | ctest-interrupt [HUP]" >&2
+    echo "usage: tests/newcomer_checks.sh hold-apt SECONDS | no-sudo | offline | apt-interrupt GROUPS | dpkg-interrupted GROUPS | no-x11-unix | two-runs | chroot | interrupt [HUP] | ctest-interrupt [HUP]" >&2
     exit 2
     ;;
 esac

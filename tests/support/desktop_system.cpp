@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <utility>
+
+namespace fs = std::filesystem;
 
 namespace testsupport {
 
@@ -63,6 +67,29 @@ std::string debianPackageOf(const std::string &program)
     return program;
 }
 
+// bubblewrap's arguments for /tmp in the system: this machine's, with a
+// folder of the program's own at /tmp/.X11-unix. Where this machine's /tmp
+// has no .X11-unix (a container that no systemd-tmpfiles set up), the folder
+// could only be made on that /tmp, for its other users too, and an X server
+// there would then take it for its own: the system gets a /tmp of its own
+// instead, with the test's folders in it, which are all
+// /tmp/orvalen-* (scratch.hpp). X clients still reach its servers through
+// their abstract sockets.
+std::vector<std::string> privateTmp()
+{
+    std::error_code error;
+    if (fs::exists("/tmp/.X11-unix", error))
+        return {"--bind", "/tmp", "/tmp", "--perms", "1777", "--tmpfs", "/tmp/.X11-unix"};
+    std::vector<std::string> args{"--perms", "1777", "--tmpfs", "/tmp",
+                                  "--perms", "1777", "--dir",   "/tmp/.X11-unix"};
+    for (const fs::directory_entry &entry : fs::directory_iterator("/tmp", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("orvalen-", 0) == 0 && entry.is_directory(error))
+            args.insert(args.end(), {"--bind", entry.path().string(), entry.path().string()});
+    }
+    return args;
+}
+
 } // namespace
 
 std::vector<std::string> inDesktopSystem(std::vector<std::string> argv)
@@ -80,11 +107,12 @@ std::vector<std::string> inDesktopSystem(std::vector<std::string> argv)
     // holds. Those sockets also keep the display numbers apart: Xvfb
     // -displayfd writes no /tmp/.XN-lock file, and takes the first number
     // whose socket is free; only XWayland writes lock files.
-    std::vector<std::string> command{
-        "bwrap",       "--bind",      root,        "/",          "--dev-bind", "/dev",           "/dev",
-        "--bind",      "/proc",       "/proc",     "--ro-bind",  "/sys",       "/sys",           "--bind",
-        "/tmp",        "/tmp",        "--perms",   "1777",       "--tmpfs",    "/tmp/.X11-unix", "--ro-bind",
-        "/etc/passwd", "/etc/passwd", "--ro-bind", "/etc/group", "/etc/group"};
+    std::vector<std::string> command{"bwrap",       "--bind",    root,         "/",         "--dev-bind",
+                                     "/dev",        "/dev",      "--bind",     "/proc",     "/proc",
+                                     "--ro-bind",   "/sys",      "/sys",       "--ro-bind", "/etc/passwd",
+                                     "/etc/passwd", "--ro-bind", "/etc/group", "/etc/group"};
+    const std::vector<std::string> tmp = privateTmp();
+    command.insert(command.end(), tmp.begin(), tmp.end());
     for (const std::string &tree : {std::string(ORVALEN_SOURCE_DIR), std::string(ORVALEN_BINARY_DIR)})
         command.insert(command.end(), {"--ro-bind", tree, tree});
     command.emplace_back("--");
