@@ -97,12 +97,39 @@ if [ "$(cat "$dir/stamp" 2>/dev/null)" = "$stamp" ] && [ -d "$dir/root/usr" ]; t
     exit 0
 fi
 
-rm -rf "$dir/root" "$dir/root.partial" "$dir/stamp" "$dir/why" "$dir/mmdebstrap.status"
+# test.sh makes the system itself and then runs the suite, whose fixture runs
+# this again: after a failure there, the fixture says the same line again
+# instead of trying once more (which, inside the suite's sandbox, would only
+# fail for another reason, over the first one's log).
+if [ -n "${ORVALEN_DESKTOP_SYSTEM_TRIED:-}" ] && [ -s "$dir/failed" ]; then
+    cat "$dir/failed" >&2
+    exit 1
+fi
+rm -rf "$dir/root" "$dir/root.partial" "$dir/stamp" "$dir/why" "$dir/mmdebstrap.status" "$dir/failed"
 for command in mmdebstrap tar; do
     command -v "$command" >/dev/null 2>&1 ||
         cannot "$command is missing (scripts/install-deps.sh test installs it)"
 done
-# Before anything is downloaded: can the mirror be reached?
+# Before anything is downloaded: is there room, and can the mirror be reached?
+# The system takes some 1.4 GiB once made (Debian 12; a little more on later
+# releases), and mmdebstrap makes it in TMPDIR first, with the packages it
+# downloads, while it is unpacked here: each place needs this much, twice
+# where both are one file system.
+room_mib=2048
+temp=${TMPDIR:-/tmp}
+# The room left in the file system that holds a folder, in MiB.
+free_mib() { df -Pk "$1" 2>/dev/null | awk 'NR == 2 { print int($4 / 1024) }'; }
+need=$room_mib
+[ "$(stat -c %d "$dir")" != "$(stat -c %d "$temp")" ] || need=$((2 * room_mib))
+for place in "$dir" "$temp"; do
+    have=$(free_mib "$place")
+    if [ -n "$have" ] && [ "$have" -lt "$need" ]; then
+        hint="make room there"
+        [ "$place" = "$dir" ] || hint="make room there, or set TMPDIR to a folder that has it"
+        cannot "$place has $have MiB free, and making the private desktop system needs some $need MiB there; $hint, then run this again"
+    fi
+done
+
 mirror=$("$root/scripts/debian-mirror.sh")
 # apt's own downloader, with apt's proxies, and a bound on the wait.
 if [ -x /usr/lib/apt/apt-helper ]; then
@@ -120,17 +147,36 @@ mkdir "$dir/root.partial"
 log="$dir/mmdebstrap.log"
 # Straight from mmdebstrap's tarball on standard output into the folder; the
 # device nodes are left out, as bubblewrap gives the system this one's /dev.
+# The status file is written before, and removed once mmdebstrap has
+# succeeded, so that a full disk cannot hide a failure by refusing the write.
+echo mmdebstrap >"$dir/mmdebstrap.status"
+untarred=yes
 # shellcheck disable=SC2086,SC2090 # one word per package; apt's quotes are its own
 {
     mmdebstrap --variant=apt --aptopt='APT::Install-Recommends "false"' ${aptopts:+--aptopt="$aptopts"} \
-        --include="$(echo $packages | tr ' ' ',')" "$suite" - "$mirror" 2>"$log" ||
-        echo "$?" >"$dir/mmdebstrap.status"
-} | tar -C "$dir/root.partial" -x --no-same-owner --exclude='./dev/*' 2>>"$log" ||
-    echo "tar" >>"$dir/mmdebstrap.status"
-if [ -e "$dir/mmdebstrap.status" ]; then
+        --include="$(echo $packages | tr ' ' ',')" "$suite" - "$mirror" 2>"$log" &&
+        rm -f "$dir/mmdebstrap.status"
+} | tar -C "$dir/root.partial" -x --no-same-owner --exclude='./dev/*' 2>>"$log" || untarred=no
+if [ -e "$dir/mmdebstrap.status" ] || [ "$untarred" = no ]; then
     rm -rf "$dir/mmdebstrap.status" "$dir/root.partial"
-    tail -n 15 "$log" >&2
-    echo "make-desktop-system: mmdebstrap could not make the system (its whole log: $log)" >&2
+    # Out of room, where the log says so, or could not (a full disk takes
+    # the log's own last lines too).
+    full=""
+    for place in "$dir" "$temp"; do
+        have=$(free_mib "$place")
+        if grep -q 'No space left on device' "$log" 2>/dev/null || { [ -n "$have" ] && [ "$have" -lt 64 ]; }; then
+            full=$place
+            break
+        fi
+    done
+    if [ -n "$full" ]; then
+        line="make-desktop-system: the room ran out while the private desktop system was made (No space left on device; $full has $(free_mib "$full") MiB free now); it needs some $need MiB in $dir and in $temp; make room, then run this again (its whole log: $log)"
+    else
+        tail -n 15 "$log" >&2
+        line="make-desktop-system: mmdebstrap could not make the system (its whole log: $log)"
+    fi
+    echo "$line" >&2
+    echo "$line" >"$dir/failed" 2>/dev/null || true
     exit 1
 fi
 mv "$dir/root.partial" "$dir/root"

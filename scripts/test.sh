@@ -98,11 +98,12 @@ results="$root/$build/Testing/results.xml"
 
 # The private desktop system first, out here: in the suite's sandbox, which
 # maps this one user alone, mmdebstrap could not map the ids it needs. Where
-# it cannot be made, the suite's fixture says why again.
+# it cannot be made, the suite's fixture says why again (ORVALEN_DESKTOP_SYSTEM_TRIED).
 run_step "$root/scripts/make-desktop-system.sh" "$root/build/desktop-system" || true
 
 status=0
-run_step in_sandbox ctest --preset "$preset" --parallel "$jobs" --output-junit "$results" "$@" || status=$?
+run_step in_sandbox env ORVALEN_DESKTOP_SYSTEM_TRIED=yes ctest --preset "$preset" --parallel "$jobs" \
+    --output-junit "$results" "$@" || status=$?
 step_pid=""
 trap - INT TERM HUP
 rm -rf "$suite_tmp"

@@ -11,6 +11,8 @@
 #                     apt-get runs: one line says so, and /tmp is as it was
 #   dpkg-interrupted GROUPS  install-deps.sh for GROUPS after a dpkg was
 #                     killed: one line names dpkg --configure -a
+#   full-disk         the private desktop system's folder, then /tmp, too
+#                     small for it: one line each says so, before downloading
 #   no-x11-unix       an X11 and an XWayland case on a /tmp that has no
 #                     .X11-unix: they pass and make none
 #   two-runs          run.sh while test.sh runs in the same clone: it waits,
@@ -148,6 +150,44 @@ dpkg-interrupted)
         ;;
     *) fail "dpkg interrupted: status $status and: $err" ;;
     esac
+    ;;
+full-disk)
+    # The private desktop system made where there is no room for it: its
+    # folder on a 300 MB file system, then /tmp, where mmdebstrap makes it
+    # first, as a 1 GB one (Debian 13 mounts /tmp as a tmpfs). Each time one
+    # line must say so, name the folder and the room needed, and be the
+    # reason the cases give (status 0, DIR/why), before anything is
+    # downloaded. The small file systems are in a mount namespace of their
+    # own, and go with it.
+    small=$root/build/room-check
+    rm -rf "$small"
+    mkdir -p "$small"
+    out=$(mktemp)
+    status=0
+    # shellcheck disable=SC2016,SC2024 # expanded by the inner shell; the output file is the user's own
+    sudo unshare --mount --propagation private sh -c '
+        as_user() { setpriv --reuid="$SUDO_UID" --regid="$SUDO_GID" --init-groups env HOME="$3" "$@"; }
+        mount -t tmpfs -o size=300m,mode=1777 orvalen-room "$1" || exit 90
+        as_user "$2/scripts/make-desktop-system.sh" "$1/desktop-system" 2>&1
+        echo "status $?"
+        umount "$1"
+        mount -t tmpfs -o size=1g,mode=1777 orvalen-room /tmp || exit 90
+        as_user "$2/scripts/make-desktop-system.sh" "$1/desktop-system" 2>&1
+        echo "status $?"
+        cat "$1/desktop-system/why"
+    ' sh "$small" "$root" "$HOME" >"$out" 2>&1 || status=$?
+    said=$(cat "$out")
+    rm -rf "$out" "$small"
+    room="MiB free, and making the private desktop system needs some [0-9]* MiB there"
+    [ "$status" -eq 0 ] || fail "full disk: status $status and: $said"
+    for line in "^make-desktop-system: $small/desktop-system has [0-9]* $room; make room there, then run this again;" \
+        "^make-desktop-system: /tmp has [0-9]* $room; make room there, or set TMPDIR to a folder that has it," \
+        "^/tmp has [0-9]* $room; make room there, or set TMPDIR"; do
+        printf '%s\n' "$said" | grep -q "$line" || fail "full disk: no line like \"$line\" in: $said"
+    done
+    [ "$(printf '%s\n' "$said" | grep -c '^status 0$')" -eq 2 ] || fail "full disk: not two ends with status 0: $said"
+    ! printf '%s\n' "$said" | grep -q 'making a Debian' || fail "full disk: it began to make the system: $said"
+    echo "newcomer-checks: full disk: $(printf '%s\n' "$said" | sed -n 3p)"
     ;;
 no-x11-unix)
     # A /tmp without .X11-unix, as in a container that no systemd-tmpfiles
@@ -324,7 +364,7 @@ interrupt | ctest-interrupt)
     echo "newcomer-checks: $what interrupted: SIG$signal during the desktop cases (after $waited s) left nothing running and nothing in /tmp"
     ;;
 *)
-    echo "usage: tests/newcomer_checks.sh hold-apt SECONDS | no-sudo | offline | apt-interrupt GROUPS | dpkg-interrupted GROUPS | no-x11-unix | two-runs | chroot | interrupt [HUP] | ctest-interrupt [HUP]" >&2
+    echo "usage: tests/newcomer_checks.sh hold-apt SECONDS | no-sudo | offline | apt-interrupt GROUPS | dpkg-interrupted GROUPS | full-disk | no-x11-unix | two-runs | chroot | interrupt [HUP] | ctest-interrupt [HUP]" >&2
     exit 2
     ;;
 esac
