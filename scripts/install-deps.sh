@@ -164,7 +164,8 @@ apt_log=""
 # shellcheck disable=SC2317,SC2329 # called from the traps
 interrupted() {
     trap '' INT TERM HUP
-    [ -z "$apt_log" ] || rm -f "$apt_log"
+    # apt may have been in the middle of a progress line.
+    [ -z "$apt_log" ] || { rm -f "$apt_log"; echo >&2; }
     echo "install-deps: interrupted; run this again to install the rest" >&2
     exit "$1"
 }
