@@ -43,8 +43,10 @@ fi
 # bubblewrap cannot make one (a chroot, say), they run as they are.
 suite_tmp=$(mktemp -d "${TMPDIR:-/tmp}/orvalen-suite.XXXXXX")
 # Open to all, with the sticky bit, as /tmp is: run as root, the suite runs
-# the wlroots desktops as nobody.
+# the wlroots desktops as nobody. Its .X11-unix too, as a system's /tmp has
+# it, so that the cases' X servers share this /tmp, as on a desktop.
 chmod 1777 "$suite_tmp"
+mkdir -m 1777 "$suite_tmp/.X11-unix"
 trap 'rm -rf "$suite_tmp"' EXIT
 sandboxed=no
 if command -v bwrap >/dev/null 2>&1 && bwrap --dev-bind / / --unshare-pid --proc /proc true 2>/dev/null; then

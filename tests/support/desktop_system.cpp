@@ -85,7 +85,8 @@ std::vector<std::string> privateTmp()
     for (const fs::directory_entry &entry : fs::directory_iterator("/tmp", error)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("orvalen-", 0) == 0 && entry.is_directory(error))
-            args.insert(args.end(), {"--bind", entry.path().string(), entry.path().string()});
+            // Another case's folder may be gone by the time bubblewrap binds it.
+            args.insert(args.end(), {"--bind-try", entry.path().string(), entry.path().string()});
     }
     return args;
 }
