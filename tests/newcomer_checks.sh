@@ -46,6 +46,13 @@ marked() {
     return 0
 }
 
+# What a ctest log says of its failures: each failing case's lines, then
+# the log's last lines.
+show_failures() {
+    grep -a -E -A8 'Failure$|\*\*\*Failed|\*\*\*Exception|\*\*\*Timeout' "$1" | head -n 60 >&2 || true
+    tail -n 8 "$1" >&2
+}
+
 # /tmp's entries that this user owns.
 own_tmp() {
     find /tmp -mindepth 1 -maxdepth 1 -user "$(id -u)" -printf '%p\n' 2>/dev/null | sort
@@ -214,7 +221,7 @@ no-x11-unix)
     case $status in
     0) ;;
     91) tail -n 3 "$log" >&2; rm -f "$log"; fail "no .X11-unix: the cases made /tmp/.X11-unix" ;;
-    *) tail -n 15 "$log" >&2; rm -f "$log"; fail "no .X11-unix: the cases failed (status $status)" ;;
+    *) show_failures "$log"; rm -f "$log"; fail "no .X11-unix: the cases failed (status $status)" ;;
     esac
     passed=$(grep -c ' Passed ' "$log" || true)
     rm -f "$log"
@@ -245,7 +252,7 @@ two-runs)
     first_status=0
     wait "$first" || first_status=$?
     if [ "$first_status" -ne 0 ]; then
-        tail -n 20 "$log" >&2
+        show_failures "$log"
         rm -f "$log"
         fail "two runs: test.sh ended with status $first_status"
     fi
@@ -292,7 +299,7 @@ chroot)
     find "$jail" -mindepth 1 -maxdepth 1 \( -type l -o -type d -empty \) -delete
     rmdir "$jail"
     if [ "$status" -ne 0 ]; then
-        sed -n '/Test *#/,$p' "$log" | tail -n 15 >&2
+        show_failures "$log"
         rm -f "$log"
         fail "chroot: the window case failed in a chroot (status $status)"
     fi
@@ -309,7 +316,7 @@ chroot)
     status=0
     ctest --test-dir "$root/build" -R "$window_case" >"$log" 2>&1 || status=$?
     if [ "$status" -ne 0 ] || grep -q -E 'Not Run|Skipped' "$log"; then
-        tail -n 15 "$log" >&2
+        show_failures "$log"
         rm -f "$log"
         fail "chroot: outside again, the window case did not pass on the private desktop system"
     fi
