@@ -56,6 +56,20 @@ pid_t forkGuard()
 
 } // namespace
 
+// Removes the X servers' lock files in /tmp that are this user's and whose
+// server has gone (or is a zombie that nothing reaps), with their sockets: an
+// X server that a case started may not have removed its own, if it ended as
+// its desktop went. An X server takes such a lock for stale too.
+constexpr const char *staleLockSweep = R"(
+for lock in /tmp/.X*-lock; do
+    [ -O "$lock" ] && read -r pid <"$lock" 2>/dev/null || continue
+    state=$(sed -n 's/^.*) \(.\).*/\1/p' "/proc/$pid/stat" 2>/dev/null)
+    [ -z "$state" ] || [ "$state" = Z ] || continue
+    number=${lock#/tmp/.X}
+    rm -f "$lock" "/tmp/.X11-unix/X${number%-lock}"
+done
+)";
+
 pid_t guardProcess(pid_t pid, bool group)
 {
     const pid_t guard = forkGuard();
@@ -68,6 +82,9 @@ pid_t guardProcess(pid_t pid, bool group)
             nanosleep(&pause, nullptr);
         kill(target, SIGKILL);
     }
+    // A group is a server or desktop and what it started, XWayland too.
+    if (group)
+        execl("/bin/sh", "sh", "-c", staleLockSweep, static_cast<char *>(nullptr));
     _exit(0);
 }
 

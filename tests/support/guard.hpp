@@ -12,7 +12,8 @@ namespace testsupport {
 
 // Starts a guard that, once this process has ended, sends SIGTERM to the
 // process (its group, with group), and SIGKILL if it is still there 2 s
-// later. The kernel tells the guard (PR_SET_PDEATHSIG); SIGINT and SIGHUP,
+// later; for a group, it then removes the X lock files that this user's gone
+// servers left. The kernel tells the guard (PR_SET_PDEATHSIG); SIGINT and SIGHUP,
 // which a terminal sends to the whole foreground group, leave it be. Returns
 // its id, or -1 when none could be started.
 pid_t guardProcess(pid_t pid, bool group);
