@@ -287,6 +287,11 @@ chroot)
             name=${top#/}
             if [ -L "$top" ]; then
                 cp -P "$top" "$jail/$name"
+            elif [ "$top" = /tmp ]; then
+                # A /tmp of its own, as many chroots have: the X server from
+                # PATH may make its .X11-unix there.
+                mkdir "$jail/tmp"
+                mount -t tmpfs -o mode=1777 orvalen-chroot "$jail/tmp"
             elif [ -d "$top" ]; then
                 mkdir "$jail/$name"
                 mount --rbind "$top" "$jail/$name"
