@@ -46,6 +46,23 @@ marked() {
     return 0
 }
 
+# Waits, up to 15 minutes, until one of the marked processes has a name that
+# the pattern matches, while the run PID goes on; the seconds it took are
+# left in $waited. If that run ends first, or the time is up, the check
+# fails, with the run's log, as "WHAT within N s".
+await_marked() {
+    waited=0
+    until marked "$1" | grep -qE " ($2)\$"; do
+        if ! kill -0 "$3" 2>/dev/null || [ "$waited" -ge 900 ]; then
+            tail -n 20 "$4" >&2
+            rm -f "$4"
+            fail "$5 within $waited s"
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+}
+
 # What a ctest log says of its failures: each failing case's lines, then
 # the log's last lines.
 show_failures() {
@@ -236,16 +253,7 @@ two-runs)
     log=$(mktemp)
     ORVALEN_CHECK_MARK=$mark "$root/scripts/test.sh" release -L display >"$log" 2>&1 &
     first=$!
-    waited=0
-    until marked "$mark" | grep -qE ' Xvfb$'; do
-        if ! kill -0 "$first" 2>/dev/null || [ "$waited" -ge 900 ]; then
-            tail -n 20 "$log" >&2
-            rm -f "$log"
-            fail "two runs: test.sh ran no window case within $waited s"
-        fi
-        sleep 1
-        waited=$((waited + 1))
-    done
+    await_marked "$mark" Xvfb "$first" "$log" "two runs: test.sh ran no window case"
     status=0
     # shellcheck disable=SC2086 # the six numbers
     err=$("$root/scripts/run.sh" $corners 2>&1 >/dev/null) || status=$?
@@ -350,16 +358,8 @@ interrupt | ctest-interrupt)
     # as a terminal's programs do (a background job of a script ignores it).
     ORVALEN_CHECK_MARK=$mark setsid env --default-signal="$signal" "$@" >"$log" 2>&1 &
     suite=$!
-    waited=0
-    until marked "$mark" | grep -qE ' (weston|sway|kwin_wayland|mutter|cage)$'; do
-        if ! kill -0 "$suite" 2>/dev/null || [ "$waited" -ge 900 ]; then
-            tail -n 20 "$log" >&2
-            rm -f "$log"
-            fail "$what interrupted: no desktop case ran within $waited s"
-        fi
-        sleep 1
-        waited=$((waited + 1))
-    done
+    await_marked "$mark" 'weston|sway|kwin_wayland|mutter|cage' "$suite" "$log" \
+        "$what interrupted: no desktop case ran"
     kill -"$signal" -"$suite"
     left=""
     for _ in 1 2 3 4 5 6 7 8 9 10; do

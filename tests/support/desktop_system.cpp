@@ -75,7 +75,7 @@ std::string debianPackageOf(const std::string &program)
 // instead, with the test's folders in it, which are all
 // /tmp/orvalen-* (scratch.hpp). X clients still reach its servers through
 // their abstract sockets.
-std::vector<std::string> privateTmp()
+std::vector<std::string> tmpArguments()
 {
     std::error_code error;
     if (fs::exists("/tmp/.X11-unix", error))
@@ -112,7 +112,7 @@ std::vector<std::string> inDesktopSystem(std::vector<std::string> argv)
                                      "/dev",        "/dev",      "--bind",     "/proc",     "/proc",
                                      "--ro-bind",   "/sys",      "/sys",       "--ro-bind", "/etc/passwd",
                                      "/etc/passwd", "--ro-bind", "/etc/group", "/etc/group"};
-    const std::vector<std::string> tmp = privateTmp();
+    const std::vector<std::string> tmp = tmpArguments();
     command.insert(command.end(), tmp.begin(), tmp.end());
     for (const std::string &tree : {std::string(ORVALEN_SOURCE_DIR), std::string(ORVALEN_BINARY_DIR)})
         command.insert(command.end(), {"--ro-bind", tree, tree});

@@ -1,8 +1,6 @@
 // Scratch folders through mkdtemp, removed recursively.
 #include "scratch.hpp"
 
-#include "guard.hpp"
-
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -15,7 +13,7 @@ ScratchDir::ScratchDir(const std::string &purpose)
     std::string name = "/tmp/orvalen-" + purpose + "-XXXXXX";
     if (mkdtemp(name.data()) != nullptr) {
         path = name;
-        guard = guardFolder(name);
+        guard = Guard(guardFolder(name));
     }
 }
 
@@ -24,7 +22,7 @@ ScratchDir::~ScratchDir()
     std::error_code ignored;
     if (!path.empty())
         fs::remove_all(path, ignored);
-    dismiss(guard);
+    // The guard, which has nothing left to do, is dismissed after this.
 }
 
 std::vector<std::string> privateHome(const ScratchDir &dir)

@@ -3,7 +3,7 @@
 // library's path that LD_PRELOAD cannot split.
 #pragma once
 
-#include <sys/types.h>
+#include "guard.hpp"
 
 #include <filesystem>
 #include <string>
@@ -16,7 +16,7 @@ namespace testsupport {
 // destructor.
 struct ScratchDir {
     std::filesystem::path path;
-    pid_t guard = -1;
+    Guard guard;
     explicit ScratchDir(const std::string &purpose = "scratch");
     ScratchDir(const ScratchDir &) = delete;
     ScratchDir(ScratchDir &&) = delete;
