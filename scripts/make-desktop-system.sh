@@ -159,18 +159,17 @@ untarred=yes
 } | tar -C "$dir/root.partial" -x --no-same-owner --exclude='./dev/*' 2>>"$log" || untarred=no
 if [ -e "$dir/mmdebstrap.status" ] || [ "$untarred" = no ]; then
     rm -rf "$dir/mmdebstrap.status" "$dir/root.partial"
-    # Out of room, where the log says so, or could not (a full disk takes
-    # the log's own last lines too).
-    full=""
+    # Out of room, where the log says so, or where a place is full still (a
+    # full disk takes the log's own last lines too). Which place it was, the
+    # log does not say, and mmdebstrap has emptied its own by now.
+    full=no
+    grep -q 'No space left on device' "$log" 2>/dev/null && full=yes
     for place in "$dir" "$temp"; do
         have=$(free_mib "$place")
-        if grep -q 'No space left on device' "$log" 2>/dev/null || { [ -n "$have" ] && [ "$have" -lt 64 ]; }; then
-            full=$place
-            break
-        fi
+        [ -z "$have" ] || [ "$have" -ge 64 ] || full=yes
     done
-    if [ -n "$full" ]; then
-        line="make-desktop-system: the room ran out while the private desktop system was made (No space left on device; $full has $(free_mib "$full") MiB free now); it needs some $need MiB in $dir and in $temp; make room, then run this again (its whole log: $log)"
+    if [ "$full" = yes ]; then
+        line="make-desktop-system: the room ran out while the private desktop system was made (No space left on device, in $dir or in $temp); it needs some $need MiB free in each; make room, then run this again (its whole log: $log)"
     else
         tail -n 15 "$log" >&2
         line="make-desktop-system: mmdebstrap could not make the system (its whole log: $log)"
