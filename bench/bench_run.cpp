@@ -1,7 +1,8 @@
 // The benchmark's runner: orvalen and the bare Xlib/GLX floor, in turn, on one
-// private X server, each with the preloaded frame counter. Prints the medians
-// of each figure and the ratio orvalen/floor.
-//   orvalen_bench RUNS SECONDS SWAPCOUNT_LIBRARY ORVALEN FLOOR
+// private X server and one of Mesa's drivers, each with the preloaded frame
+// counter. Prints the medians of each figure and the ratio orvalen/floor.
+//   orvalen_bench RUNS SECONDS SWAPCOUNT_LIBRARY ORVALEN FLOOR DRIVER
+#include "gl_driver.hpp"
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
@@ -76,12 +77,12 @@ Reading readingOf(const CounterFile &counter, pid_t pid)
 
 // Runs one program for the given time and measures it.
 Sample measure(const XServer &server, XLink *x, const std::vector<std::string> &command,
-               const std::string &library, double seconds)
+               const std::string &library, double seconds, GlDriver driver)
 {
     const std::string &program = command.front();
     const CounterFile counter;
-    std::vector<std::string> env = x11Environment(server);
     const ScratchDir scratch("bench");
+    std::vector<std::string> env = withDriver(x11Environment(server), driver, scratch);
     env.push_back(preloadEntry(library, scratch));
     env.push_back("ORVALEN_SWAP_COUNTER_FILE=" + counter.path);
 
@@ -146,9 +147,20 @@ void printRow(const char *name, double orvalen, double floor, const char *goal, 
 // Runs A B A B ... and prints the table of medians.
 int main(int argc, char *argv[])
 {
-    if (argc != 6) {
-        (void)std::fputs("usage: orvalen_bench RUNS SECONDS SWAPCOUNT_LIBRARY ORVALEN FLOOR\n", stderr);
+    const std::string wanted = argc == 7 ? argv[6] : "";
+    const std::vector<GlDriver> drivers{GlDriver::llvmpipe, GlDriver::softpipe, GlDriver::zink};
+    const auto named =
+        std::find_if(drivers.begin(), drivers.end(), [&](GlDriver d) { return driverName(d) == wanted; });
+    if (argc != 7 || named == drivers.end()) {
+        (void)std::fputs(
+            "usage: orvalen_bench RUNS SECONDS SWAPCOUNT_LIBRARY ORVALEN FLOOR llvmpipe|softpipe|zink\n",
+            stderr);
         return 2;
+    }
+    const GlDriver driver = *named;
+    if (const std::string why = whyDriverMissing(driver); !why.empty()) {
+        std::printf("On %s: not measured, as %s.\n", wanted.c_str(), why.c_str());
+        return 0;
     }
     const int runs = static_cast<int>(std::max(1L, std::strtol(argv[1], nullptr, 10)));
     const double seconds = std::max(0.1, std::strtod(argv[2], nullptr));
@@ -162,7 +174,7 @@ int main(int argc, char *argv[])
         std::vector<std::vector<Sample>> samples(programs.size());
         for (int run = 0; run < runs; ++run) {
             for (std::size_t p = 0; p < programs.size(); ++p) {
-                const Sample s = measure(server, x.get(), programs[p], library, seconds);
+                const Sample s = measure(server, x.get(), programs[p], library, seconds, driver);
                 (void)std::fprintf(
                     stderr,
                     "run %d %-7s: first frame %.1f ms, %.0f frames/s, %.3f CPU s/1000 frames, %.1f MiB\n",
@@ -178,7 +190,8 @@ int main(int argc, char *argv[])
             const double b = median(samples[1], figure);
             printRow(name, a, b, goal, higherIsBetter ? a / b >= limit : a / b <= limit);
         };
-        std::printf("Medians of %d runs each, %.1f s of steady state a run.\n\n", runs, seconds);
+        std::printf("On %s, the floor too: medians of %d runs each, %.1f s of steady state a run.\n\n",
+                    wanted.c_str(), runs, seconds);
         std::printf("| %-24s | %10s | %10s | %6s | %-8s | %-6s |\n", "figure", "orvalen", "floor", "ratio",
                     "goal", "");
         std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), std::string(12, '-').c_str(),

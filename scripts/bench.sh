@@ -3,8 +3,10 @@
 # scripts/bench.sh [--runs N] [--seconds S] [--arm64] (5 runs of 5 s each by
 # default). Builds the release preset, runs the two in turn (A B A B ...), each
 # with the preloaded frame counter, and prints the medians with the ratio
-# orvalen/floor. With --arm64, the same for the arm64 build, both programs and
-# the runner under qemu (the arm64 root made as scripts/test.sh arm64 does).
+# orvalen/floor: on llvmpipe, then on zink over lavapipe (Mesa's GL on Vulkan),
+# the floor on the same driver each time. With --arm64, the same for the arm64
+# build on llvmpipe, both programs and the runner under qemu (the arm64 root
+# made as scripts/test.sh arm64 does).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=5
@@ -43,11 +45,17 @@ cmake --build --preset "$preset" --target orvalen orvalen_floor orvalen_swap_cou
     --parallel 2 >/dev/null
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}; Mesa $mesa (llvmpipe, in Xvfb); GLFW $glfw"
+echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}; Mesa $mesa (in Xvfb); GLFW $glfw"
 # The runner starts through the emulator in the arm64 build, and starts the
-# programs through it in turn.
+# programs through it in turn. zink's lavapipe is the host's alone.
+drivers="llvmpipe zink"
 set --
-[ "$preset" != arm64 ] ||
+if [ "$preset" = arm64 ]; then
     set -- "$root/build-arm64/system/emulator/qemu-aarch64-static" -L "$root/build-arm64/system/root"
-exec "$@" "$dir/bench/orvalen_bench" "$runs" "$seconds" "$dir/bench/liborvalen_swap_counter.so" "$dir/orvalen" \
-    "$dir/bench/orvalen_floor"
+    drivers=llvmpipe
+fi
+for driver in $drivers; do
+    echo
+    "$@" "$dir/bench/orvalen_bench" "$runs" "$seconds" "$dir/bench/liborvalen_swap_counter.so" "$dir/orvalen" \
+        "$dir/bench/orvalen_floor" "$driver"
+done

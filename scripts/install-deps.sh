@@ -46,14 +46,15 @@ words() {
 debian_build="cmake make g++ libglfw3 libglfw3-dev libgl-dev libopengl-dev libx11-dev libgl1-mesa-dri"
 # test: GoogleTest, Xlib for the window probe, libpng, GIO for the helper
 # that drives headless mutter, what GLFW's Wayland
-# build loads, dpkg's tools for the package tests, and git, whose two clones of
+# build loads, lavapipe (Mesa's Vulkan on the CPU) for the rows that draw
+# through zink, dpkg's tools for the package tests, and git, whose two clones of
 # this one must give the package the same bytes. The X servers, the desktops
 # and lintian are not installed here: mmdebstrap makes a private system with
 # them in the build folder (scripts/make-desktop-system.sh), which the tests
 # enter with bubblewrap, and for which uidmap maps the user's ids.
 debian_test="
     pkg-config libgtest-dev libx11-dev libpng-dev libglib2.0-dev
-    libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
+    libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0 mesa-vulkan-drivers
     dpkg-dev file git/git mmdebstrap bubblewrap/bwrap uidmap
 "
 # check: what the sanitizer build and the static analysis need.
@@ -99,13 +100,13 @@ debian_webtest="npm/npm chromium/chromium firefox-esr/firefox-esr $webkit_driver
 
 fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel libX11-devel mesa-dri-drivers"
 fedora_glfw="libX11-devel libXrandr-devel libXinerama-devel libXcursor-devel libXi-devel"
-fedora_test="clang gtest-devel libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston
+fedora_test="clang gtest-devel mesa-vulkan-drivers libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston
     sway swaybg grim xhost cage kwin-wayland dbus-daemon mutter pipewire wireplumber pipewire-gstreamer
     gstreamer1-plugins-good glib2-devel xrdb xorg-x11-server-Xwayland
     man-db compiler-rt clang-tools-extra cppcheck ShellCheck"
 arch_build="cmake make gcc glfw mesa libglvnd libx11"
 arch_glfw="libx11 libxrandr libxinerama libxcursor libxi"
-arch_test="clang gtest libx11 libpng xorg-server-xvfb openbox wmctrl weston sway swaybg grim
+arch_test="clang gtest vulkan-swrast libx11 libpng xorg-server-xvfb openbox wmctrl weston sway swaybg grim
     xorg-xhost cage kwin dbus mutter pipewire wireplumber gst-plugin-pipewire gst-plugins-good glib2
     xorg-xrdb xorg-xwayland man-db compiler-rt cppcheck shellcheck"
 # macOS builds and runs the program; the window tests need Xvfb and are Linux-only.

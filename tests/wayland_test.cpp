@@ -10,6 +10,7 @@
 #include "desktop.hpp"
 #include "desktop_system.hpp"
 #include "expectations.hpp"
+#include "gl_driver.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
@@ -207,26 +208,34 @@ std::string titleBarProblem(const Image &shot, Box content, int scale)
     return writing >= 20 * scale ? std::string() : "no title in the middle of the title bar";
 }
 
-// One case of the desktop table: a desktop, the build, and the output scale.
+// One case of the desktop table: a desktop, the build, the output scale, and
+// Mesa's driver: its default, llvmpipe, unless the case chooses another.
 struct DesktopCase {
     Desktop desktop;
     bool native = true; // GLFW's Wayland build, or the X11 build through XWayland
     double scale = 1;
+    GlDriver driver = GlDriver::llvmpipe;
 };
+
+// Whether the case chooses a driver of its own, and proves that it drew.
+bool choosesDriver(const DesktopCase &c) { return c.driver != GlDriver::llvmpipe; }
 
 // Prints a case as GoogleTest reports it, as in "sway tiled, Wayland, scale 1.5".
 void PrintTo(const DesktopCase &c, std::ostream *out)
 {
     *out << c.desktop.name << (c.native ? ", Wayland" : ", XWayland") << ", scale " << c.scale;
+    if (choosesDriver(c))
+        *out << ", " << driverName(c.driver);
 }
 
-// Names a case, as in SwayTiledWaylandScale1_5.
+// Names a case, as in SwayTiledWaylandScale1_5 or WestonXwaylandScale1Onzink.
 std::string caseName(const DesktopCase &c)
 {
     std::string scale = std::to_string(static_cast<int>(c.scale));
     if (c.scale != std::floor(c.scale))
         scale += "_" + std::to_string(static_cast<int>(std::lround((c.scale - std::floor(c.scale)) * 10)));
-    return c.desktop.identifier + (c.native ? "Wayland" : "Xwayland") + "Scale" + scale;
+    return c.desktop.identifier + (c.native ? "Wayland" : "Xwayland") + "Scale" + scale +
+           (choosesDriver(c) ? "On" + driverName(c.driver) : "");
 }
 
 // Why the case cannot run here, or nothing when it can.
@@ -234,14 +243,20 @@ std::string whyNotRunnable(const DesktopCase &c)
 {
     if (std::string why = c.desktop.whyNot(!c.native); !why.empty())
         return why;
+    if (std::string why = whyDriverMissing(c.driver); !why.empty())
+        return why;
     return c.native ? whyNoWaylandBuild() : std::string();
 }
 
-// orvalen on the case's compositor, in the case's build.
+// orvalen on the case's compositor, in the case's build, with the case's
+// driver and the probe that proves it, when it chooses one.
 Child startOrvalenOn(const Compositor &compositor, const DesktopCase &c)
 {
-    return spawn(orvalenCommand(defaultCorners()),
-                 c.native ? waylandEnvironment(compositor, glfwWaylandDir) : xwaylandEnvironment(compositor));
+    std::vector<std::string> env =
+        c.native ? waylandEnvironment(compositor, glfwWaylandDir) : xwaylandEnvironment(compositor);
+    if (choosesDriver(c))
+        env = withProbe(withDriver(std::move(env), c.driver, *compositor.home), *compositor.home);
+    return spawn(orvalenCommand(defaultCorners()), env);
 }
 
 // Whether the compositor scales the window's pixels to the output: the X11
@@ -406,6 +421,9 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
     ASSERT_TRUE(found.found) << readErr(desktop.process->child);
     EXPECT_EQ(hasMapped(orvalen.child.pid, std::string(glfwWaylandDir) + "/libglfw.so.3"), c.native)
         << (c.native ? "orvalen did not load GLFW's Wayland build" : "orvalen loaded GLFW's Wayland build");
+    if (choosesDriver(c)) {
+        EXPECT_EQ(whyNotDrawnBy(c.driver, *desktop.home), "");
+    }
     expectSurroundings(found, c.desktop.placement);
     if (c.native && c.desktop.leavesTitleBarsToClients && isGlfw34OrLater())
         expectTitleBar(desktop, c.desktop.shoot, found, static_cast<int>(c.scale));
@@ -430,7 +448,9 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
     }
 }
 
-// The desktop table's cases: each desktop at each of its scales, in either build.
+// The desktop table's cases: each desktop at each of its scales, in either
+// build; and zink through weston's XWayland, where its presentation goes
+// through a compositor, not a plain X server.
 std::vector<DesktopCase> desktopCases()
 {
     std::vector<DesktopCase> cases;
@@ -439,6 +459,8 @@ std::vector<DesktopCase> desktopCases()
             cases.push_back({desktop, true, scale});
             cases.push_back({desktop, false, scale});
         }
+        if (desktop.name == "weston")
+            cases.push_back({desktop, false, 1, GlDriver::zink});
     }
     return cases;
 }

@@ -4,6 +4,7 @@
 // launchers: natively, and as orvalen.exe under Wine.
 #include "desktop_system.hpp"
 #include "expectations.hpp"
+#include "gl_driver.hpp"
 #include "launcher.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -72,25 +75,34 @@ struct TriangleCase {
 // Shows a case by its name in test listings.
 void PrintTo(const TriangleCase &c, std::ostream *out) { *out << c.name; }
 
-// The table of triangles, natively on each of Mesa's software rasterisers,
-// chosen by name: llvmpipe (Mesa's default) and softpipe, which rasterises on
-// its own code. Under Wine, which hands GL to the same Mesa, on llvmpipe, and
-// the two that say most about the Windows build: the picture clipped at the
-// window's edges, and Windows' C library reading the lenient texts.
-using TriangleRow = std::tuple<TriangleCase, std::string, Launcher>;
+// The table of triangles, natively on each of Mesa's drivers that run here:
+// llvmpipe (Mesa's default), softpipe, which rasterises on its own code, and
+// zink, Mesa's GL on Vulkan, the path of the GPUs that Mesa drives through
+// Vulkan, here over lavapipe. Each native row proves from the program's own
+// context that its driver drew. Under Wine, which hands GL to the same Mesa,
+// on llvmpipe, and the two that say most about the Windows build: the picture
+// clipped at the window's edges, and Windows' C library reading the lenient
+// texts.
+using TriangleRow = std::tuple<TriangleCase, GlDriver, Launcher>;
 class TriangleWindow : public testing::TestWithParam<TriangleRow> {};
 
 TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
 {
     const TriangleCase &c = std::get<0>(GetParam());
-    const std::string &driver = std::get<1>(GetParam());
+    const GlDriver driver = std::get<1>(GetParam());
     const Launcher launcher = std::get<2>(GetParam());
     if (const std::string why = whyCannotLaunch(launcher, {"Xvfb"}); !why.empty())
         GTEST_SKIP() << why;
+    if (const std::string why = whyDriverMissing(driver); !why.empty())
+        GTEST_SKIP() << why;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
-    std::vector<std::string> env = x11Environment(server);
-    env.push_back("GALLIUM_DRIVER=" + driver);
+    std::vector<std::string> env = withDriver(x11Environment(server), driver, *server.scratch);
+    // The probe takes the place of the native GLFW's glfwSwapBuffers; orvalen.exe's
+    // GLFW is a Windows DLL, out of its reach.
+    const bool probed = launcher == Launcher::native;
+    if (probed)
+        env = withProbe(std::move(env), *server.scratch);
     const Launch launch(launcher, env);
     Process orvalen(startProgram(launch, c.arguments));
 
@@ -100,6 +112,9 @@ TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
     EXPECT_EQ(size.width, 480);
     EXPECT_EQ(size.height, 320);
     expectTriangle(x.get(), window, c.corners, firstViewport);
+    if (probed) {
+        EXPECT_EQ(whyNotDrawnBy(driver, *server.scratch), "");
+    }
 
     requestClose(x.get(), window);
     expectCleanExit(orvalen.child, closeTimeout);
@@ -127,17 +142,19 @@ std::vector<TriangleRow> triangleRows()
                      {0.0, -0.75, 0.5, 0.1, 0.0, 0.0}}};
     std::vector<TriangleRow> rows;
     for (const TriangleCase &triangle : triangles) {
-        rows.emplace_back(triangle, "llvmpipe", Launcher::native);
-        rows.emplace_back(triangle, "softpipe", Launcher::native);
+        rows.emplace_back(triangle, GlDriver::llvmpipe, Launcher::native);
+        rows.emplace_back(triangle, GlDriver::softpipe, Launcher::native);
+        rows.emplace_back(triangle, GlDriver::zink, Launcher::native);
         if (triangle.name == "BeyondTheEdges" || triangle.name == "LenientText")
-            rows.emplace_back(triangle, "llvmpipe", Launcher::wine);
+            rows.emplace_back(triangle, GlDriver::llvmpipe, Launcher::wine);
     }
     return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, TriangleWindow, testing::ValuesIn(triangleRows()),
                          [](const testing::TestParamInfo<TriangleRow> &info) {
-                             return std::get<0>(info.param).name + "On" + std::get<1>(info.param) +
+                             return std::get<0>(info.param).name + "On" +
+                                    driverName(std::get<1>(info.param)) +
                                     launcherSuffix(std::get<2>(info.param));
                          });
 
@@ -162,6 +179,50 @@ TEST(DisplayOutsideASession, ShowsTheTriangleAndWritesNothing)
     expectTriangle(x.get(), window, cornersOf(corners), firstViewport);
     requestClose(x.get(), window);
     expectCleanExit(orvalen.child, closeTimeout);
+}
+
+// The last line of a text whose lines end in \n.
+std::string lastLine(const std::string &text)
+{
+    const std::string body = text.substr(0, text.size() - (!text.empty() && text.back() == '\n' ? 1 : 0));
+    return body.substr(body.rfind('\n') + 1);
+}
+
+// zink forced where there is no Vulkan driver to run on (the Vulkan loader
+// pointed at an empty folder): Mesa cannot make a context, and the program
+// must say so, ending with status 1 and its own line last, with no window
+// left. Mesa 25.0 (Debian 13's) never returns from the first GLX call there:
+// the case accepts that from that Mesa alone, as the known limit it is
+// (docs/platforms.md), and shows that the program is held inside it, with no
+// window; the case ends it.
+TEST(ZinkWithoutVulkan, EndsSayingWhyOrIsHeldOnlyByMesa25_0)
+{
+    if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
+    const XServer server = startXServer();
+    const XConnection x = connectTo(server.display);
+    const std::filesystem::path none = server.scratch->path / "no-vulkan-drivers";
+    std::filesystem::create_directory(none);
+    std::vector<std::string> env = withDriver(x11Environment(server), GlDriver::zink, *server.scratch);
+    env.insert(env.end(), {"VK_DRIVER_FILES=" + none.string(), "VK_ICD_FILENAMES=" + none.string()});
+    Process orvalen(spawn(orvalenCommand(defaultCorners()), env));
+
+    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(20000));
+    if (ending.has_value()) {
+        const std::string err = readErr(orvalen.child);
+        std::cout << "zink without Vulkan: status " << ending->status << ", stderr: " << err;
+        EXPECT_TRUE(ending->exited);
+        EXPECT_EQ(ending->status, 1);
+        EXPECT_EQ(lastLine(err).rfind("orvalen: cannot open a window: ", 0), 0U) << err;
+    } else {
+        const std::string gallium = galliumLibraryOf(orvalen.child.pid);
+        std::cout << "zink without Vulkan: still in Mesa after 20 s, with " << gallium << " mapped\n";
+        EXPECT_EQ(gallium.rfind("libgallium-25.0.", 0), 0U)
+            << "the program did not end in 20 s, and this is not Mesa 25.0, which is known to hang here: "
+            << (gallium.empty() ? "no libgallium is mapped" : gallium)
+            << "; it wrote: " << readErr(orvalen.child);
+    }
+    EXPECT_FALSE(findWindow(x.get(), "Orvalen").has_value());
 }
 
 class DegenerateTriangle : public testing::TestWithParam<TriangleCase> {};
@@ -282,19 +343,26 @@ ScaleCase asThisGlfwScales(ScaleCase c, Launcher launcher)
 // Shows a case by its name in test listings.
 void PrintTo(const ScaleCase &c, std::ostream *out) { *out << c.name; }
 
-using ScaleRow = std::tuple<ScaleCase, Launcher>;
+using ScaleRow = std::tuple<ScaleCase, Launcher, GlDriver>;
 class ScaledXDisplay : public testing::TestWithParam<ScaleRow> {};
 
 TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
 {
     const Launcher launcher = std::get<1>(GetParam());
+    const GlDriver driver = std::get<2>(GetParam());
     if (const std::string why = whyCannotLaunch(launcher, {"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
+    if (const std::string why = whyDriverMissing(driver); !why.empty())
         GTEST_SKIP() << why;
     const ScaleCase c = asThisGlfwScales(std::get<0>(GetParam()), launcher);
     const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer(2048, 1536);
     const XConnection x = connectTo(server.display);
-    const Launch launch(launcher, x11Environment(server));
+    std::vector<std::string> env = withDriver(x11Environment(server), driver, *server.scratch);
+    const bool probed = launcher == Launcher::native;
+    if (probed)
+        env = withProbe(std::move(env), *server.scratch);
+    const Launch launch(launcher, env);
     std::optional<PublishedScale> published;
     if (c.dpi > 0)
         published.emplace(launch, x.get(), c.dpi);
@@ -306,28 +374,37 @@ TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
     EXPECT_EQ(size.width, c.width);
     EXPECT_EQ(size.height, c.height);
     expectTriangle(x.get(), window, cornersOf(arguments), Viewport{0, 0, c.width, c.height});
+    if (probed) {
+        EXPECT_EQ(whyNotDrawnBy(driver, *server.scratch), "");
+    }
 
     requestClose(x.get(), window);
     expectCleanExit(orvalen.child, closeTimeout);
 }
 
-// Each scale natively; under Wine, 150% and 200%, since every other Wine case
-// runs at Wine's default of 96.
+// Each scale natively on llvmpipe; under Wine, 150% and 200%, since every
+// other Wine case runs at Wine's default of 96; and 150% on zink, whose
+// presentation sizes its own swapchain to the window.
 std::vector<ScaleRow> scaleRows()
 {
     std::vector<ScaleRow> rows;
     for (const ScaleCase &c : {ScaleCase{"NonePublished", 0, 480, 320}, ScaleCase{"Dpi96", 96, 480, 320},
                                ScaleCase{"Dpi144", 144, 720, 480}, ScaleCase{"Dpi192", 192, 960, 640}}) {
-        rows.emplace_back(c, Launcher::native);
+        rows.emplace_back(c, Launcher::native, GlDriver::llvmpipe);
         if (c.dpi > 96)
-            rows.emplace_back(c, Launcher::wine);
+            rows.emplace_back(c, Launcher::wine, GlDriver::llvmpipe);
+        if (c.dpi == 144)
+            rows.emplace_back(c, Launcher::native, GlDriver::zink);
     }
     return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(XftDpi, ScaledXDisplay, testing::ValuesIn(scaleRows()),
                          [](const testing::TestParamInfo<ScaleRow> &info) {
-                             return std::get<0>(info.param).name + launcherSuffix(std::get<1>(info.param));
+                             const GlDriver driver = std::get<2>(info.param);
+                             return std::get<0>(info.param).name +
+                                    (driver == GlDriver::llvmpipe ? "" : "On" + driverName(driver)) +
+                                    launcherSuffix(std::get<1>(info.param));
                          });
 
 // Under a real window manager the window is reparented into a frame, and the
