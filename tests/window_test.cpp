@@ -207,7 +207,7 @@ TEST(ZinkWithoutVulkan, EndsSayingWhyOrIsHeldOnlyByMesa25_0)
     env.insert(env.end(), {"VK_DRIVER_FILES=" + none.string(), "VK_ICD_FILENAMES=" + none.string()});
     Process orvalen(spawn(orvalenCommand(defaultCorners()), env));
 
-    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(20000));
+    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
     if (ending.has_value()) {
         const std::string err = readErr(orvalen.child);
         std::cout << "zink without Vulkan: status " << ending->status << ", stderr: " << err;
@@ -216,9 +216,9 @@ TEST(ZinkWithoutVulkan, EndsSayingWhyOrIsHeldOnlyByMesa25_0)
         EXPECT_EQ(lastLine(err).rfind("orvalen: cannot open a window: ", 0), 0U) << err;
     } else {
         const std::string gallium = galliumLibraryOf(orvalen.child.pid);
-        std::cout << "zink without Vulkan: still in Mesa after 20 s, with " << gallium << " mapped\n";
+        std::cout << "zink without Vulkan: still in Mesa after 10 s, with " << gallium << " mapped\n";
         EXPECT_EQ(gallium.rfind("libgallium-25.0.", 0), 0U)
-            << "the program did not end in 20 s, and this is not Mesa 25.0, which is known to hang here: "
+            << "the program did not end in 10 s, and this is not Mesa 25.0, which is known to hang here: "
             << (gallium.empty() ? "no libgallium is mapped" : gallium)
             << "; it wrote: " << readErr(orvalen.child);
     }
