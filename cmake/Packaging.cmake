@@ -34,13 +34,17 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_ORVALEN_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
-# cpack runs these just before it computes the dependencies and packs. The first
-# gives dpkg-shlibdeps a local shlibs entry naming both of Debian's GLFW builds
-# (dpkg-shlibdeps names only the X11 one, and the Wayland one has the same
-# soname); the second sets the package's time (a project config file cannot:
-# cpack does not see the environment that one sets).
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianGlfwEitherBuild.cmake
-                            ${CMAKE_CURRENT_LIST_DIR}/DebianReproducible.cmake)
+# cpack runs these just before it computes the dependencies and packs. The
+# first sets the package's time (a project config file cannot: cpack does not
+# see the environment that one sets). On GLFW 3.3, whose Wayland build is a
+# package of its own with the same soname, which dpkg-shlibdeps does not name,
+# the second gives it a local shlibs entry naming both; from 3.4 on, libglfw3
+# is both, and the version that dpkg-shlibdeps reads from its symbols (3.4,
+# for the platform calls) must stand.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianReproducible.cmake)
+if(glfw3_VERSION VERSION_LESS 3.4)
+    list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianGlfwEitherBuild.cmake)
+endif()
 # And this once the .deb is made: its parts' modes in the archive, whatever the umask.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianArchiveModes.cmake)
 

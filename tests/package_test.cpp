@@ -110,10 +110,18 @@ TEST_F(DebianPackage, IsForTheArchitectureOfItsProgram)
     fs::remove_all(root);
 }
 
-TEST_F(DebianPackage, DependsOnEitherGlfwBuildAndOnOpenGl)
+// On GLFW 3.3 either of Debian's two builds of it will do; from 3.4 on,
+// libglfw3 is both, and the program calls 3.4's platform functions there.
+TEST_F(DebianPackage, DependsOnTheGlfwItNeedsAndOnOpenGl)
 {
     const std::string depends = controlField(package, "Depends");
-    EXPECT_NE(depends.find("libglfw3 (>= 3.3) | libglfw3-wayland (>= 3.3)"), std::string::npos) << depends;
+    if (ORVALEN_GLFW_MINOR >= 4) {
+        EXPECT_NE(depends.find("libglfw3 (>= 3.4)"), std::string::npos) << depends;
+        EXPECT_EQ(depends.find("libglfw3-wayland"), std::string::npos) << depends;
+    } else {
+        EXPECT_NE(depends.find("libglfw3 (>= 3.3) | libglfw3-wayland (>= 3.3)"), std::string::npos)
+            << depends;
+    }
     // GLVND's OpenGL library, which OpenGL::GL links.
     EXPECT_NE(depends.find("libopengl0"), std::string::npos) << depends;
     // The C and C++ libraries, at the versions whose symbols the program uses.
