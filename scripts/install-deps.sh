@@ -23,8 +23,8 @@
 #          for tests/zone_locale_checks.sh (Debian only);
 #   reprotest  reprotest, with faketime, disorderfs and every locale, for
 #          scripts/build-source-package.sh --reprotest (Debian only);
-#   deb    debhelper, lintian, autopkgtest and the source package's build
-#          dependencies (packaging/debian/control), for
+#   deb    debhelper, sbuild, lintian, piuparts, autopkgtest and the source
+#          package's build dependencies (packaging/debian/control), for
 #          scripts/build-source-package.sh (Debian only).
 # A package written PACKAGE/COMMAND counts as there when COMMAND is on PATH,
 # wherever it came from: a Node.js from NodeSource or nvm, say, whose own npm
@@ -85,10 +85,13 @@ case $(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}") in
 bookworm | trixie) webkit_driver=webkit2gtk-driver ;;
 *) webkit_driver=webkitgtk-webdriver ;;
 esac
-# deb: Debian's packaging tools; the build dependencies come from the
-# source package's own list (install_build_deps), and bubblewrap builds it
-# with no network.
-debian_deb="dpkg-dev debhelper lintian autopkgtest bubblewrap/bwrap git/git"
+# deb: Debian's packaging tools: sbuild builds the package in a chroot that
+# mmdebstrap makes, as Debian's build daemons do (Debian 13's brings the
+# chroot's loopback up with iproute2's ip), and piuparts installs and removes
+# the result in a system that debootstrap makes; where sbuild cannot run,
+# the build dependencies come from the source package's own list
+# (install_build_deps), and bubblewrap builds it with no network.
+debian_deb="dpkg-dev debhelper sbuild mmdebstrap uidmap iproute2/ip lintian piuparts debootstrap autopkgtest bubblewrap/bwrap git/git"
 # locales: the locales package holds the sources in /usr/share/i18n that
 # localedef compiles, and tzdata the zones.
 debian_locales="locales tzdata"
