@@ -91,7 +91,14 @@ TEST(XServerLost, EndsTheProgramWithoutAHangOrACrash)
     XServer server = startXServer();
     XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, defaultCorners()));
-    ASSERT_TRUE(waitForWindow(x.get(), "Orvalen", startTimeout).has_value()) << readErr(orvalen.child);
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", startTimeout);
+    ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
+    // Once the window shows the triangle, the program is drawing, with its
+    // I/O error handler in place: the window is found by its title while
+    // GLFW still creates it, and a server lost then gets Xlib's own words.
+    const Image drawn =
+        captureUntil(x.get(), *window, startTimeout, [](const Image &shot) { return !isAllBlack(shot, 0); });
+    ASSERT_FALSE(isAllBlack(drawn, 0)) << "the window never showed the triangle: " << readErr(orvalen.child);
     x.reset(); // Xlib would end this test too when the server goes
     // Whether Xlib's next write to the dead server raises SIGPIPE depends on
     // the moment of the kill; the program must ignore the signal whenever.
