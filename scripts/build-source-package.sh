@@ -168,14 +168,17 @@ fi
 if [ "$autopkgtest" = yes ]; then
     if [ -z "$why" ]; then
         # autopkgtest's unshare runner hands the tarball's path to a shell
-        # unquoted, so it goes through a link whose path has no space (/tmp's,
-        # not TMPDIR's, which might have one).
+        # unquoted, and the unpacked system's among its capabilities, which
+        # are split at spaces (autopkgtest 5.28 then copies the tests into
+        # the first word of the path). So both go through links whose paths
+        # have no space: /tmp's, not TMPDIR's, which might have one.
         link_dir=$(mktemp -d /tmp/orvalen-autopkgtest.XXXXXX)
         trap 'rm -rf "$link_dir"' EXIT
         ln -s "$tarball" "$link_dir/chroot.tar"
+        ln -s "$out" "$link_dir/out"
         # The tarball holds no package lists: --apt-upgrade fetches them.
         autopkgtest --apt-upgrade ./orvalen_"${version}"_*.deb "./orvalen_$version.dsc" -- \
-            unshare --tarball "$link_dir/chroot.tar" --unpack-dir "$out/autopkgtest-root"
+            unshare --tarball "$link_dir/chroot.tar" --unpack-dir "$link_dir/out/autopkgtest-root"
     else
         $as_root autopkgtest ./orvalen_"${version}"_*.deb "./orvalen_$version.dsc" -- null
     fi
