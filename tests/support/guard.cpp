@@ -88,12 +88,24 @@ pid_t guardProcess(pid_t pid, bool group)
     _exit(0);
 }
 
+// Removes the folder named by $1, again while something still writes into
+// it (rm then fails with "Directory not empty"), for up to 4 s.
+constexpr const char *folderRemoval = R"(
+tries=0
+while [ "$tries" -lt 40 ]; do
+    rm -rf -- "$1" 2>/dev/null
+    [ -e "$1" ] || exit 0
+    sleep 0.1
+    tries=$((tries + 1))
+done
+)";
+
 pid_t guardFolder(const std::string &path)
 {
     const pid_t guard = forkGuard();
     if (guard != 0)
         return guard;
-    execl("/bin/rm", "rm", "-rf", "--", path.c_str(), static_cast<char *>(nullptr));
+    execl("/bin/sh", "sh", "-c", folderRemoval, "sh", path.c_str(), static_cast<char *>(nullptr));
     _exit(127);
 }
 
