@@ -66,6 +66,24 @@ void expectAllBlack(XLink *x, WindowId window)
     EXPECT_TRUE(isAllBlack(image, 0));
 }
 
+// The environment for the launcher's program on the server, with Mesa's
+// driver chosen, and natively the probe that shows which one drew: the probe
+// takes the place of the native GLFW's glfwSwapBuffers; orvalen.exe's GLFW
+// is a Windows DLL, out of its reach.
+std::vector<std::string> driverEnvironment(const XServer &server, GlDriver driver, Launcher launcher)
+{
+    std::vector<std::string> env = withDriver(x11Environment(server), driver, *server.scratch);
+    return launcher == Launcher::native ? withProbe(std::move(env), *server.scratch) : env;
+}
+
+// Expects the driver to have drawn, where the probe could watch.
+void expectDrawnBy(GlDriver driver, Launcher launcher, const XServer &server)
+{
+    if (launcher == Launcher::native) {
+        EXPECT_EQ(whyNotDrawnBy(driver, *server.scratch), "");
+    }
+}
+
 struct TriangleCase {
     std::string name;
     std::vector<std::string> arguments;
@@ -97,13 +115,7 @@ TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
         GTEST_SKIP() << why;
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
-    std::vector<std::string> env = withDriver(x11Environment(server), driver, *server.scratch);
-    // The probe takes the place of the native GLFW's glfwSwapBuffers; orvalen.exe's
-    // GLFW is a Windows DLL, out of its reach.
-    const bool probed = launcher == Launcher::native;
-    if (probed)
-        env = withProbe(std::move(env), *server.scratch);
-    const Launch launch(launcher, env);
+    const Launch launch(launcher, driverEnvironment(server, driver, launcher));
     Process orvalen(startProgram(launch, c.arguments));
 
     const WindowId window = orvalenWindow(x.get(), orvalen.child);
@@ -112,9 +124,7 @@ TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
     EXPECT_EQ(size.width, 480);
     EXPECT_EQ(size.height, 320);
     expectTriangle(x.get(), window, c.corners, firstViewport);
-    if (probed) {
-        EXPECT_EQ(whyNotDrawnBy(driver, *server.scratch), "");
-    }
+    expectDrawnBy(driver, launcher, server);
 
     requestClose(x.get(), window);
     expectCleanExit(orvalen.child, closeTimeout);
@@ -358,11 +368,7 @@ TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
     const std::vector<std::string> arguments = defaultCorners();
     const XServer server = startXServer(2048, 1536);
     const XConnection x = connectTo(server.display);
-    std::vector<std::string> env = withDriver(x11Environment(server), driver, *server.scratch);
-    const bool probed = launcher == Launcher::native;
-    if (probed)
-        env = withProbe(std::move(env), *server.scratch);
-    const Launch launch(launcher, env);
+    const Launch launch(launcher, driverEnvironment(server, driver, launcher));
     std::optional<PublishedScale> published;
     if (c.dpi > 0)
         published.emplace(launch, x.get(), c.dpi);
@@ -374,9 +380,7 @@ TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
     EXPECT_EQ(size.width, c.width);
     EXPECT_EQ(size.height, c.height);
     expectTriangle(x.get(), window, cornersOf(arguments), Viewport{0, 0, c.width, c.height});
-    if (probed) {
-        EXPECT_EQ(whyNotDrawnBy(driver, *server.scratch), "");
-    }
+    expectDrawnBy(driver, launcher, server);
 
     requestClose(x.get(), window);
     expectCleanExit(orvalen.child, closeTimeout);
