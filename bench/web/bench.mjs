@@ -1,15 +1,16 @@
 // Sets orvalen's browser build against the bare WebGL floor (floor.html) in
-// Chromium, Firefox ESR and WebKitGTK, each that is installed:
-// node bench/web/bench.mjs WEB_DIR [RUNS]. Each run loads a page in a fresh
-// browser context, orvalen and floor in turn, RUNS times each (15 by
-// default, the fewest that the first frame's goal is judged on), after one
-// unmeasured load of each. A script that the bench's server puts
-// first in each page counts its WebGL draw calls, so either page is measured
-// the same way in every engine without a change to it. It prints the medians
-// of the time from navigation to the frame that first shows the triangle, to
-// the first draw call, and of the draws per second, and the sizes of what
-// orvalen's page loads, gzipped at level 9, and where orvalen's time to its
-// first frame goes. Nothing fails on a figure.
+// Chromium, Firefox ESR and WebKitGTK, each that is installed, or those named:
+// node bench/web/bench.mjs WEB_DIR [RUNS [ENGINE...]]. Each run loads a page
+// in a fresh browser context, orvalen and floor in turn, RUNS times each (42
+// by default, the fewest that the goals are judged on), after one unmeasured
+// load of each. A script that the bench's server puts first in each page
+// counts its WebGL draw calls, so either page is measured the same way in
+// every engine without a change to it. It prints the medians of the time from
+// navigation to the frame that first shows the triangle, to the first draw
+// call, of the CPU time that the browser's processes take per drawn frame once
+// the page has settled, and of the draws per second; each beside its goal; the
+// sizes of what orvalen's page loads, gzipped at level 9; and where orvalen's
+// time to its first frame goes. Nothing fails on a figure.
 import { readFileSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 import { dirname, join } from "node:path";
@@ -17,15 +18,22 @@ import { fileURLToPath } from "node:url";
 import { createPool, engines, missing } from "../../tests/web/engines.mjs";
 import { serveFolder } from "../../tests/web/support.mjs";
 
-const [webDir, runsText] = process.argv.slice(2);
-if (!webDir) {
-  console.error("usage: node bench/web/bench.mjs WEB_DIR [RUNS]");
+const [webDir, runsText, ...engineNames] = process.argv.slice(2);
+if (!webDir || engineNames.some((name) => !engines.some((e) => e.name === name))) {
+  console.error(`usage: node bench/web/bench.mjs WEB_DIR [RUNS [ENGINE...]], ENGINE one of ${engines.map((e) => e.name).join(", ")}`);
   process.exit(2);
 }
-const runs = Math.max(1, Number(runsText ?? 15) || 15);
-// The first frame's times wander from one load to the next; fewer runs than
-// this give a median that its goal is not judged on.
-const judgedRuns = 15;
+// The first frame's times wander from one load to the next: their median
+// moved by a third between sets of 9 loads, and within 5% only from 42 on.
+// Fewer runs give figures that no goal is judged on.
+const judgedRuns = 42;
+const runs = Math.max(1, Number(runsText ?? judgedRuns) || judgedRuns);
+// The goals, each a ratio of orvalen's figure to the floor's, and the size.
+const goals = { firstFrame: 1.3, cpuPerFrame: 1.05, drawsPerSecond: 0.99, gzippedBytes: 20000 };
+// The page settles for this long after its first frame; then its CPU time
+// and draws are counted over the window.
+const settleMs = 1000;
+const windowMs = 2000;
 const here = dirname(fileURLToPath(import.meta.url));
 
 // Counts draw calls and notes when the first one came, in milliseconds since
@@ -102,8 +110,9 @@ const counter = () => {
 };
 
 // Loads one page in a fresh context of the engine: the times to its first draw
-// call and to the frame that shows it, and its draws per second over two
-// seconds from half a second after that.
+// call and to the frame that shows it, and, over a window from a second after
+// that, the CPU time that all of the engine's processes took per draw, in
+// milliseconds, and the draws per second.
 async function measure(pool, engine, url) {
   const page = await pool.open(engine, url);
   try {
@@ -120,11 +129,21 @@ async function measure(pool, engine, url) {
         scriptLoaded: performance.getEntriesByType("resource").find((e) => e.name.endsWith(".js"))?.responseEnd,
       },
     }));
-    await sleep(500);
-    const before = await page.evaluate(() => window.draws);
-    await sleep(2000);
-    const drawsPerSecond = ((await page.evaluate(() => window.draws)) - before) / 2;
-    return { firstDrawMs, firstFrameMs, drawsPerSecond, marks: { ...marks, firstDrawMs, firstFrameMs } };
+    await sleep(settleMs);
+    const drawsBefore = await page.evaluate(() => window.draws);
+    const cpuBefore = page.cpu();
+    const began = performance.now();
+    await sleep(windowMs);
+    const cpuAfter = page.cpu();
+    const draws = (await page.evaluate(() => window.draws)) - drawsBefore;
+    const seconds = (performance.now() - began) / 1000;
+    return {
+      firstDrawMs,
+      firstFrameMs,
+      drawsPerSecond: draws / seconds,
+      cpuPerFrameMs: draws > 0 ? (cpuAfter - cpuBefore) / 1e6 / draws : NaN,
+      marks: { ...marks, firstDrawMs, firstFrameMs },
+    };
   } finally {
     await page.close();
   }
@@ -144,7 +163,7 @@ const pages = [
 const pool = createPool();
 const measured = [];
 try {
-  for (const engine of engines) {
+  for (const engine of engines.filter((e) => engineNames.length === 0 || engineNames.includes(e.name))) {
     const reason = missing(engine.name);
     if (reason) {
       console.error(`${engine.label}: left out, ${reason}`);
@@ -161,7 +180,8 @@ try {
         samples[name].push(s);
         console.error(
           `${engine.label} run ${run} ${name.padEnd(7)}: first draw ${s.firstDrawMs.toFixed(1)} ms, ` +
-            `shown ${s.firstFrameMs.toFixed(1)} ms, ${s.drawsPerSecond} draws/s`,
+            `shown ${s.firstFrameMs.toFixed(1)} ms, ${s.cpuPerFrameMs.toFixed(2)} ms CPU a frame, ` +
+            `${s.drawsPerSecond.toFixed(1)} draws/s`,
         );
       }
     }
@@ -175,24 +195,41 @@ try {
 
 const row = (cells) => "| " + cells.map(([text, width, right]) => (right ? text.padStart(width) : text.padEnd(width))).join(" | ") + " |";
 // One figure's row; a figure with no goal is shown for where the time goes.
-const line = (name, a, b, goal, met, judged = true) => {
+const line = (name, a, b, goal, met, judged = true, digits = 1) => {
   const verdict = goal === "" ? "" : !judged ? "unjudged" : met ? "met" : "MISSED";
-  console.log(row([[name, 34], [a.toFixed(1), 8, true], [b.toFixed(1), 8, true], [(a / b).toFixed(2), 6, true], [goal, 8], [verdict, 8]]));
+  console.log(row([[name, 38], [a.toFixed(digits), 8, true], [b.toFixed(digits), 8, true], [(a / b).toFixed(2), 6, true], [goal, 8], [verdict, 8]]));
 };
-console.log(`Medians of ${runs} runs each, headless (Chromium's WebGL on SwiftShader, the others' on Mesa in Xvfb).\n`);
-console.log(row([["figure", 34], ["orvalen", 8, true], ["floor", 8, true], ["ratio", 6, true], ["goal", 8], ["", 8]]));
-console.log("|" + [36, 10, 10, 8, 10, 10].map((n) => "-".repeat(n)).join("|") + "|");
-// The goals are Chromium's; the other engines are shown beside it.
+// Whether an engine's page clock gives its times in whole milliseconds, as
+// Firefox and WebKit do, to blunt timing attacks: too coarse for a goal on a
+// time of some 30 ms, where 1.3 times it is a few milliseconds away.
+const wholeMilliseconds = (values) => values.every((value) => Math.abs(value - Math.round(value)) < 1e-6);
+const judged = runs >= judgedRuns;
+console.log(`Medians of ${runs} runs each, headless (Chromium's WebGL on SwiftShader, the others' on Mesa in Xvfb); ` +
+  `CPU time over ${windowMs / 1000} s from ${settleMs / 1000} s after the first frame, all of the browser's processes.\n`);
+console.log(row([["figure", 38], ["orvalen", 8, true], ["floor", 8, true], ["ratio", 6, true], ["goal", 8], ["", 8]]));
+console.log("|" + [40, 10, 10, 8, 10, 10].map((n) => "-".repeat(n)).join("|") + "|");
+// Every engine is judged on the same goals, the first frame only where its
+// page clock is fine enough; the goals are met when Chromium meets them.
+const notes = [];
 for (const { engine, samples } of measured) {
   const figure = (key) => [median(samples.orvalen.map((s) => s[key])), median(samples.floor.map((s) => s[key]))];
-  const goals = engine.name === "chromium";
   const [shown, shownFloor] = figure("firstFrameMs");
-  line(`${engine.label}: first frame (ms)`, shown, shownFloor, goals ? "<= 1.5" : "", shown / shownFloor <= 1.5, runs >= judgedRuns);
+  const fine = !wholeMilliseconds([...samples.orvalen, ...samples.floor].map((s) => s.firstFrameMs));
+  if (!fine)
+    notes.push(`${engine.label}: its page clock ticks in whole milliseconds, too coarse for a goal on ` +
+      `${shownFloor.toFixed(0)} ms; its first frame is shown, not judged.`);
+  line(`${engine.label}: first frame (ms)`, shown, shownFloor, `<= ${goals.firstFrame}`,
+    shown / shownFloor <= goals.firstFrame, judged && fine);
   const [drawn, drawnFloor] = figure("firstDrawMs");
   line(`${engine.label}: first draw call (ms)`, drawn, drawnFloor, "", false);
+  const [cpu, cpuFloor] = figure("cpuPerFrameMs");
+  line(`${engine.label}: CPU per drawn frame (ms)`, cpu, cpuFloor, `<= ${goals.cpuPerFrame}`,
+    cpu / cpuFloor <= goals.cpuPerFrame, judged, 2);
   const [rate, rateFloor] = figure("drawsPerSecond");
-  line(`${engine.label}: draws per second`, rate, rateFloor, goals ? ">= 0.95" : "", rate / rateFloor >= 0.95);
+  line(`${engine.label}: draws per second`, rate, rateFloor, `>= ${goals.drawsPerSecond}`,
+    rate / rateFloor >= goals.drawsPerSecond);
 }
+for (const note of notes) console.log(note);
 
 // Where orvalen's time to its first frame goes in each engine, as medians of
 // each mark, and the floor's own first draw after its context.
@@ -217,4 +254,4 @@ const wasm = size("orvalen.wasm");
 const kB = (n) => (n / 1000).toFixed(1) + " kB";
 console.log(`\norvalen.js ${kB(js.plain)} (${kB(js.gzipped)} gzipped), orvalen.wasm ${kB(wasm.plain)} (${kB(wasm.gzipped)} gzipped):`);
 const total = js.gzipped + wasm.gzipped;
-console.log(`js and wasm ${kB(total)} gzipped, goal under 25 kB: ${total < 25000 ? "met" : "MISSED"}`);
+console.log(`js and wasm ${kB(total)} gzipped (${total} B), goal under ${goals.gzippedBytes} B: ${total < goals.gzippedBytes ? "met" : "MISSED"}`);

@@ -12,6 +12,9 @@
 //                 null where the engine cannot;
 //   crashGpu()    crashes the browser's GPU process, as a driver fault would,
 //                 or is null where the driver cannot;
+//   cpu()         the CPU time in nanoseconds that the engine's processes,
+//                 every one that runs with its private home and every one
+//                 that those started, have taken so far;
 //   close()       closes the page and whatever was made for it.
 // - Chromium: headless, WebGL on SwiftShader, through playwright-core.
 // - Firefox ESR: headless, WebGL through Mesa on a private X server (it has
@@ -93,12 +96,12 @@ export async function chromiumBrowser({ webgl = true } = {}) {
       await home.remove();
     }
   };
-  return { browser, close };
+  return { browser, close, cpu: home.cpu };
 }
 
 // Chromium behind the engines' interface.
 async function launchChromium({ webgl }) {
-  const { browser, close } = await chromiumBrowser({ webgl });
+  const { browser, close, cpu } = await chromiumBrowser({ webgl });
   // Each page in a context of its own, so that nothing is shared between them.
   const open = async (url, { ratio }) => {
     const context = await browser.newContext({ viewport: view });
@@ -139,6 +142,7 @@ async function launchChromium({ webgl }) {
           await session.detach();
         }
       },
+      cpu,
       close: () => context.close(),
     };
   };
@@ -178,6 +182,7 @@ async function launchFirefox({ webgl }) {
       errors,
       setRatio,
       crashGpu: null,
+      cpu: home.cpu,
       close: () => context.close(),
     };
   };
@@ -277,6 +282,7 @@ async function launchWebKit({ webgl, ratio }) {
       errors: null,
       setRatio: null,
       crashGpu: null,
+      cpu: home.cpu,
       close: () => session.quit(),
     };
   };
