@@ -40,8 +40,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 // the navigation began (performance.now's origin); on the way, the steps that
 // the time to the first frame goes to: when the wasm module began and ended
 // compiling, when the canvas got its WebGL context, when orvalen.js had run
-// (it hands the page's instantiateWasm its imports near its end), and when
-// the module's instance was being made.
+// (it hands the page's instantiateWasm its imports near its end), when the
+// module's instance was being made, and when GLFW started and had its window.
 const counter = () => {
   window.marks = {};
   const mark = (name) => (window.marks[name] ??= performance.now());
@@ -74,6 +74,14 @@ const counter = () => {
       module = value;
     },
   });
+  // Emscripten's GLFW: glfwInit's first listener, and the one that its
+  // glfwCreateWindow adds once it has the context.
+  const addEventListener = EventTarget.prototype.addEventListener;
+  EventTarget.prototype.addEventListener = function (type, ...rest) {
+    if (type === "gamepadconnected") mark("glfwInit");
+    if (type === "pointerlockchange") mark("windowMade");
+    return addEventListener.call(this, type, ...rest);
+  };
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (...args) {
     const context = getContext.apply(this, args);
@@ -239,7 +247,8 @@ for (const { engine, samples } of measured) {
     `\n${engine.label}: orvalen's first frame, in ms from the navigation: WebGL context ${at("context")}, ` +
       `orvalen.js loaded ${at("scriptLoaded")} and run ${at("scriptRan")}, ` +
       `wasm compiling ${at("wasmStart")} to ${at("wasmReady")}, instance made ${at("instanceStart")} to ${at("instanceMade")}, ` +
-      `shaders compiled from ${at("firstShader")} (main, glfwInit and glfwCreateWindow before), linked ${at("lastLink")}, ` +
+      `glfwInit from ${at("glfwInit")}, glfwCreateWindow's context ${at("windowMade")}, ` +
+      `shaders compiled from ${at("firstShader")}, linked ${at("lastLink")}, ` +
       `first draw ${at("firstDrawMs")}, shown ${at("firstFrameMs")}; the floor's context ${at("context", samples.floor)}, ` +
       `first draw ${at("firstDrawMs", samples.floor)}, shown ${at("firstFrameMs", samples.floor)}.`,
   );
