@@ -61,7 +61,8 @@ void shiftLeft(Whole &number, std::int64_t bits)
     const auto bitShift = static_cast<unsigned>(bits % 32);
     const std::size_t size = number.size + limbShift + 1;
     for (std::size_t i = size; i-- > 0;) {
-        const std::uint64_t high = i >= limbShift && i - limbShift < number.size ? number.limbs[i - limbShift] : 0;
+        const std::uint64_t high =
+            i >= limbShift && i - limbShift < number.size ? number.limbs[i - limbShift] : 0;
         const std::uint64_t low =
             i >= limbShift + 1 && i - limbShift - 1 < number.size ? number.limbs[i - limbShift - 1] : 0;
         number.limbs[i] = static_cast<std::uint32_t>(((high << 32U) | low) >> (32U - bitShift));

@@ -80,7 +80,7 @@ TEST(CoordinateReading, TakesTheSixTextsInOrder)
 // Every text that is compared with glibc's own reading: the differences, up
 // to ten of them, each with both readings' bits.
 class AsTheCLibrary : public testing::Test {
-protected:
+  protected:
     void compare(const std::string &text)
     {
         ++compared_;
@@ -88,7 +88,8 @@ protected:
         const std::uint64_t theirs = bitsOf(std::strtod(text.c_str(), nullptr));
         if (ours != theirs && differences_.size() < 10) {
             std::array<char, 64> bits{};
-            (void)std::snprintf(bits.data(), bits.size(), ": %016" PRIx64 ", strtod %016" PRIx64, ours, theirs);
+            (void)std::snprintf(bits.data(), bits.size(), ": %016" PRIx64 ", strtod %016" PRIx64, ours,
+                                theirs);
             differences_.push_back(printable(text.substr(0, 120).c_str()) + bits.data());
         }
     }
@@ -100,7 +101,7 @@ protected:
             ADD_FAILURE() << difference;
     }
 
-private:
+  private:
     std::size_t compared_ = 0;
     std::vector<std::string> differences_;
 };
@@ -124,7 +125,9 @@ TEST_F(AsTheCLibrary, RoundsTheMidpointsBetweenDoublesAlike)
     std::vector<char> text(2000);
     for (int i = 0; i < 4000; ++i) {
         // Doubles of every exponent, the denormals' and the largest more often.
-        const std::uint64_t exponent = i % 8 == 0 ? 2046 : i % 4 == 0 ? random.random() % 2 : random.random() % 2047;
+        const std::uint64_t exponent = i % 8 == 0   ? 2046
+                                       : i % 4 == 0 ? random.random() % 2
+                                                    : random.random() % 2047;
         const std::uint64_t bits = (exponent << 52U) | (random.random() & 0xfffffffffffffU);
         double low = 0.0;
         std::memcpy(&low, &bits, sizeof low);

@@ -16,8 +16,8 @@ namespace {
 // Writes a difference's line; the text is cut at 80 bytes.
 void reportDifference(const std::string &text, std::uint64_t read, std::uint64_t wanted)
 {
-    (void)std::printf("\"%.80s\" read as %016llx, not %016llx\n", text.c_str(), static_cast<unsigned long long>(read),
-                      static_cast<unsigned long long>(wanted));
+    (void)std::printf("\"%.80s\" read as %016llx, not %016llx\n", text.c_str(),
+                      static_cast<unsigned long long>(read), static_cast<unsigned long long>(wanted));
 }
 
 } // namespace
