@@ -54,7 +54,7 @@ void readExponent(const char *text, std::int64_t &exponent)
     constexpr std::int64_t bound = 1000000000000000;
     std::int64_t value = 0;
     for (; isDigit(*text); ++text)
-        value = value < bound ? value * 10 + (*text - '0') : bound;
+        value = value < bound ? (value * 10) + (*text - '0') : bound;
     exponent += negative ? -value : value;
 }
 

@@ -20,34 +20,6 @@
 
 namespace {
 
-// Shows a text in test names in printable ASCII: tabs and newlines spelled
-// out, every other byte outside it as \xHH.
-std::string printable(const char *text)
-{
-    std::string shown = "\"";
-    for (const char *c = text; *c != '\0'; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        if (*c == '\t') {
-            shown += "\\t";
-        } else if (*c == '\n') {
-            shown += "\\n";
-        } else if (byte < 0x20 || byte > 0x7e) {
-            constexpr std::array<char, 17> hex{"0123456789abcdef"};
-            shown += std::string("\\x") + hex.at(byte >> 4U) + hex.at(byte & 0xfU);
-        } else {
-            shown += *c;
-        }
-    }
-    return shown + '"';
-}
-
-} // namespace
-
-void PrintTo(const Reading &reading, std::ostream *out) { *out << printable(reading.text); }
-void PrintTo(const NanReading &reading, std::ostream *out) { *out << printable(reading.text); }
-
-namespace {
-
 class CoordinateReading : public testing::TestWithParam<Reading> {};
 
 TEST_P(CoordinateReading, ReadsTheLeadingNumber)
@@ -125,9 +97,11 @@ TEST_F(AsTheCLibrary, RoundsTheMidpointsBetweenDoublesAlike)
     std::vector<char> text(2000);
     for (int i = 0; i < 4000; ++i) {
         // Doubles of every exponent, the denormals' and the largest more often.
-        const std::uint64_t exponent = i % 8 == 0   ? 2046
-                                       : i % 4 == 0 ? random.random() % 2
-                                                    : random.random() % 2047;
+        std::uint64_t exponent = random.random() % 2047;
+        if (i % 8 == 0)
+            exponent = 2046;
+        else if (i % 4 == 0)
+            exponent = random.random() % 2;
         const std::uint64_t bits = (exponent << 52U) | (random.random() & 0xfffffffffffffU);
         double low = 0.0;
         std::memcpy(&low, &bits, sizeof low);

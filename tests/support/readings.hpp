@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 
 struct Reading {
@@ -27,6 +28,31 @@ inline std::uint64_t bitsOf(double value)
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
+
+// Shows a text in printable ASCII, in quotes: tabs and newlines spelled out,
+// every other byte outside it as \xHH.
+inline std::string printable(const char *text)
+{
+    std::string shown = "\"";
+    for (const char *c = text; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (*c == '\t') {
+            shown += "\\t";
+        } else if (*c == '\n') {
+            shown += "\\n";
+        } else if (byte < 0x20 || byte > 0x7e) {
+            constexpr std::array<char, 17> hex{"0123456789abcdef"};
+            shown += std::string("\\x") + hex.at(byte >> 4U) + hex.at(byte & 0xfU);
+        } else {
+            shown += *c;
+        }
+    }
+    return shown + '"';
+}
+
+// How GoogleTest names a reading's case: by its text.
+inline void PrintTo(const Reading &reading, std::ostream *out) { *out << printable(reading.text); }
+inline void PrintTo(const NanReading &reading, std::ostream *out) { *out << printable(reading.text); }
 
 // Leading space, signs, trailing text, no number at all, hexadecimal numbers,
 // infinities, out of range both ways, denormals, and ties to even.
