@@ -8,13 +8,10 @@
 
 #include <array>
 #include <cinttypes>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,46 +82,14 @@ TEST_F(AsTheCLibrary, ReadsTextsOfEveryShapeAlike)
         compare(texts.next());
 }
 
-// The decimals exactly between two neighbouring doubles, and a digit above
-// and below each: the hardest roundings, ties to even among them, from the
-// denormals to the largest doubles. glibc writes a long double's exact
-// decimal, which holds such a midpoint wherever it has 54 bits or more.
+// The decimals exactly between 4,000 pairs of neighbouring doubles, and just
+// above and below each (midpointTexts): the hardest roundings.
 TEST_F(AsTheCLibrary, RoundsTheMidpointsBetweenDoublesAlike)
 {
     if (std::numeric_limits<long double>::digits < 54)
         GTEST_SKIP() << "this machine's long double cannot hold the midpoint of two doubles";
-    NumberTexts random(7);
-    std::vector<char> text(2000);
-    for (int i = 0; i < 4000; ++i) {
-        // Doubles of every exponent, the denormals' and the largest more often.
-        std::uint64_t exponent = random.random() % 2047;
-        if (i % 8 == 0)
-            exponent = 2046;
-        else if (i % 4 == 0)
-            exponent = random.random() % 2;
-        const std::uint64_t bits = (exponent << 52U) | (random.random() & 0xfffffffffffffU);
-        double low = 0.0;
-        std::memcpy(&low, &bits, sizeof low);
-        const double high = std::nextafter(low, std::numeric_limits<double>::infinity());
-        const long double midpoint = (static_cast<long double>(low) + static_cast<long double>(high)) / 2;
-        const int length = std::snprintf(text.data(), text.size(), "%.1100Le", midpoint);
-        ASSERT_GT(length, 0);
-        std::string exact(text.data(), static_cast<std::size_t>(length));
-        compare(exact);
-        // The same with its last kept digit one higher and one lower.
-        const std::size_t mark = exact.find('e');
-        std::string mantissa = exact.substr(0, mark);
-        while (mantissa.size() > 3 && mantissa.back() == '0')
-            mantissa.pop_back();
-        const std::string exponentText = exact.substr(mark);
-        std::string above = mantissa;
-        above += '1';
-        compare(above += exponentText);
-        if (mantissa.back() != '.' && mantissa.back() > '0') {
-            mantissa.back() = static_cast<char>(mantissa.back() - 1);
-            compare(mantissa += exponentText);
-        }
-    }
+    for (const std::string &text : midpointTexts(7, 4000))
+        compare(text);
 }
 #endif
 

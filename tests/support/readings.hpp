@@ -5,11 +5,14 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 struct Reading {
     const char *text;
@@ -200,3 +203,47 @@ class NumberTexts {
   private:
     std::uint64_t state_;
 };
+
+// The decimals exactly between pairs of neighbouring doubles, each with a
+// digit more above it and one less below it: the hardest roundings, ties to
+// even among them, from the denormals to the largest doubles, more of those
+// two. The C library writes a long double's exact decimal, which holds such a
+// midpoint wherever it has 54 bits or more; elsewhere there are none.
+inline std::vector<std::string> midpointTexts(std::uint64_t seed, int pairs)
+{
+    std::vector<std::string> texts;
+    if (std::numeric_limits<long double>::digits < 54)
+        return texts;
+    NumberTexts random(seed);
+    std::vector<char> text(2000);
+    for (int i = 0; i < pairs; ++i) {
+        std::uint64_t exponent = random.random() % 2047;
+        if (i % 8 == 0)
+            exponent = 2046;
+        else if (i % 4 == 0)
+            exponent = random.random() % 2;
+        const std::uint64_t bits = (exponent << 52U) | (random.random() & 0xfffffffffffffU);
+        double low = 0.0;
+        std::memcpy(&low, &bits, sizeof low);
+        const double high = std::nextafter(low, std::numeric_limits<double>::infinity());
+        const long double midpoint = (static_cast<long double>(low) + static_cast<long double>(high)) / 2;
+        const int length = std::snprintf(text.data(), text.size(), "%.1100Le", midpoint);
+        if (length <= 0)
+            continue;
+        const std::string exact(text.data(), static_cast<std::size_t>(length));
+        texts.push_back(exact);
+        const std::size_t mark = exact.find('e');
+        std::string digits = exact.substr(0, mark);
+        while (digits.size() > 3 && digits.back() == '0')
+            digits.pop_back();
+        const std::string exponentText = exact.substr(mark);
+        std::string above = digits;
+        above += '1';
+        texts.push_back(above += exponentText);
+        if (digits.back() != '.' && digits.back() > '0') {
+            digits.back() = static_cast<char>(digits.back() - 1);
+            texts.push_back(digits += exponentText);
+        }
+    }
+    return texts;
+}

@@ -1,6 +1,7 @@
 // The browser build's number reading, checked in the browser: the shared table
 // of readings to the bit, and agreement with Emscripten's own strtod (whose
-// long double is exact, but too large to ship) on 20,000 texts of every shape.
+// long double is exact, but too large to ship) on 20,000 texts of every shape
+// and on the exact midpoints between 1,000 pairs of neighbouring doubles.
 // It writes one line for each difference, then a count, and ends with status 0
 // only where there were none.
 #include "coordinates.hpp"
@@ -49,6 +50,8 @@ int main()
         else
             expect(text, bitsOf(wanted));
     }
+    for (const std::string &text : midpointTexts(7, 1000))
+        expect(text, bitsOf(std::strtod(text.c_str(), nullptr)));
     (void)std::printf("%d of %d readings differ\n", differences, compared);
     return differences == 0 ? 0 : 1;
 }
