@@ -102,7 +102,7 @@ double readHexadecimal(const char *text)
     // Up to 64 bits are kept; the digits after those only count.
     auto take = [&](int digit, bool fraction) {
         if (significand >> 60U == 0) {
-            significand = significand * 16 + static_cast<std::uint64_t>(digit);
+            significand = (significand * 16) + static_cast<std::uint64_t>(digit);
             exponent -= fraction ? 4 : 0;
         } else {
             exponent += fraction ? 0 : 4;
@@ -140,7 +140,7 @@ std::uint64_t nanPayload(const char *text, std::size_t length)
             return 0;
         const auto step = static_cast<std::uint64_t>(base);
         tooLarge = tooLarge || value > (UINT64_MAX - static_cast<std::uint64_t>(digit)) / step;
-        value = value * step + static_cast<std::uint64_t>(digit);
+        value = (value * step) + static_cast<std::uint64_t>(digit);
     }
     return tooLarge ? UINT64_MAX : value;
 }

@@ -184,9 +184,9 @@ class NumberTexts {
         if (random() % 4 == 0) {
             text = random() % 2 == 0 ? "0x" : "";
             for (auto length = random() % 900; length > 0; --length)
-                text += static_cast<char>('0' + random() % 10);
+                text += static_cast<char>('0' + (random() % 10));
         }
-        for (auto count = 1 + random() % 8; count > 0; --count)
+        for (auto count = 1 + (random() % 8); count > 0; --count)
             text += pieces.at(random() % pieces.size());
         return text;
     }
