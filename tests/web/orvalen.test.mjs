@@ -6,39 +6,19 @@
 // restored, and after Chromium's GPU process crashes; the usage line and
 // status 255 for a wrong count; one line and status 1 without WebGL; and no
 // page errors anywhere the driver can see them.
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { fileURLToPath } from "node:url";
 import { setTimeout as sleep } from "node:timers/promises";
 import { createPool, engines, missing } from "./engines.mjs";
-import { compareWithTriangle, serveFolder } from "./support.mjs";
+import { compareWithTriangle } from "./support.mjs";
+import { ending, servedBuild, shown } from "./suite.mjs";
 
-const webDir = process.env.ORVALEN_WEB_DIR ?? fileURLToPath(new URL("../../build-web/", import.meta.url));
 const usageLine = "usage: orvalen x1 y1 x2 y2 x3 y3\n";
 
 // The page's address for these arguments, one arg= parameter each.
 function pageFor(base, args) {
   const query = new URLSearchParams(args.map((a) => ["arg", a])).toString();
   return base + "index.html" + (query ? "?" + query : "");
-}
-
-// What the page shows of the program: its exit status (null while it runs),
-// its output, and whether it offers the example.
-const shown = (page) =>
-  page.evaluate(() => ({
-    status: document.body.dataset.status ?? null,
-    output: document.getElementById("output").textContent,
-    example: !document.getElementById("example").hidden,
-  }));
-
-// Waits up to 30 s for the program to end; what the page shows then.
-async function ending(page) {
-  const deadline = Date.now() + 30000;
-  for (;;) {
-    const now = await shown(page);
-    if (now.status !== null || Date.now() > deadline) return now;
-    await sleep(100);
-  }
 }
 
 // Compares the canvas with the triangle until it matches or `within` ms have
@@ -103,21 +83,13 @@ const pictures = [
   },
 ];
 
-let served;
-const pool = createPool();
-before(async () => {
-  served = await serveFolder(webDir);
-});
-after(async () => {
-  await pool.close();
-  served?.server.close();
-});
+const { pool, base } = servedBuild();
 
 for (const engine of engines) {
   describe(`orvalen in ${engine.label}`, { skip: missing(engine.name) ?? false }, () => {
     // Opens a page of this engine, hands it to use, and closes it.
     const withPage = async (args, options, use) => {
-      const page = await pool.open(engine.name, pageFor(served.base, args), options);
+      const page = await pool.open(engine.name, pageFor(base(), args), options);
       try {
         await use(page);
       } finally {
@@ -221,7 +193,7 @@ for (const engine of engines) {
     test("draws the picture again after the browser's GPU process crashes", { skip: noCrash }, async () => {
       const own = createPool();
       try {
-        const page = await own.open(engine.name, pageFor(served.base, pictures[0].args));
+        const page = await own.open(engine.name, pageFor(base(), pictures[0].args));
         const corners = pictures[0].args.map(Number);
         await assertPicture(page, corners, 480, 320);
         await noteLoss(page);
