@@ -256,10 +256,26 @@ async function launchWebKit({ webgl, ratio }) {
       args: ["--automation", ...(webgl ? [] : ["--enable-webgl=false"])],
     },
   };
+  // A new session, within 30 s. WebKitWebDriver waits for ever when the
+  // MiniBrowser that it starts dies at once, before any page is loaded (seen
+  // twice on WebKitGTK 2.50 under load, the MiniBrowser left a zombie): such a
+  // start is tried once more, and a second one fails the case, saying so.
+  const newSession = async () => {
+    for (let attempt = 1; ; attempt++) {
+      const starting = new Builder().usingServer(server).withCapabilities(capabilities).build();
+      let timer;
+      const timeout = new Promise((resolve) => (timer = setTimeout(resolve, 30000, null)));
+      const session = await Promise.race([starting, timeout]).finally(() => clearTimeout(timer));
+      if (session) return session;
+      starting.then((late) => late.quit(), () => {});
+      if (attempt === 2) throw new Error("WebKitWebDriver started no MiniBrowser within 30 s, twice");
+      console.error("WebKitWebDriver started no MiniBrowser within 30 s; trying once more");
+    }
+  };
   // Each page in a browser of its own: a WebDriver session is one MiniBrowser.
   const open = async (url, options) => {
     if (options.ratio !== ratio) throw new Error(`this WebKit runs at a pixel ratio of ${ratio}, not ${options.ratio}`);
-    const session = await new Builder().usingServer(server).withCapabilities(capabilities).build();
+    const session = await newSession();
     try {
       await session.manage().window().setRect(view);
       await session.get(url);
