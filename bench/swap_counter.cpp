@@ -10,13 +10,14 @@
 // benchmark's runner creates and maps as well, so it can read them while the
 // program runs: two 64-bit numbers, the frame count and the time the first swap
 // returned, in nanoseconds of CLOCK_MONOTONIC.
+#include "swap_slots.hpp"
+
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,10 +29,7 @@ using DlsymFunction = void *(*)(void *, const char *);
 using BeginFunction = void (*)(GLenum);
 using SwapFunction = void (*)(Display *, GLXDrawable);
 
-// The counters' places in the shared block.
-constexpr std::size_t framesSlot = 0;
-constexpr std::size_t firstSlot = 1;
-constexpr std::size_t slotCount = 2;
+using testsupport::SwapSlots;
 
 // The C library's own dlsym, found by version so as not to find this one.
 DlsymFunction realDlsym()
@@ -61,17 +59,17 @@ bool &hasDrawn()
 }
 
 // The shared counters: the mapped file, or a private block when none is named.
-std::int64_t *counters()
+SwapSlots *counters()
 {
-    static std::array<std::int64_t, slotCount> fallback{};
-    static std::int64_t *const mapped = [] {
+    static SwapSlots fallback{};
+    static SwapSlots *const mapped = [] {
         const char *path = std::getenv("ORVALEN_SWAP_COUNTER_FILE");
         const int fd = path != nullptr ? open(path, O_RDWR | O_CLOEXEC) : -1;
         if (fd < 0)
-            return fallback.data();
+            return &fallback;
         void *memory = mmap(nullptr, sizeof fallback, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         close(fd);
-        return memory == MAP_FAILED ? fallback.data() : static_cast<std::int64_t *>(memory);
+        return memory == MAP_FAILED ? &fallback : static_cast<SwapSlots *>(memory);
     }();
     return mapped;
 }
@@ -108,11 +106,11 @@ void glXSwapBuffers(Display *dpy, GLXDrawable drawable)
     if (!hasDrawn())
         return;
 
-    std::int64_t *count = counters();
+    SwapSlots *slots = counters();
     const std::int64_t now = nowNs();
     std::int64_t unset = 0;
-    __atomic_compare_exchange_n(&count[firstSlot], &unset, now, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
-    __atomic_add_fetch(&count[framesSlot], 1, __ATOMIC_RELEASE);
+    __atomic_compare_exchange_n(&slots->firstSwapNs, &unset, now, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+    __atomic_add_fetch(&slots->frames, 1, __ATOMIC_RELEASE);
 }
 
 // Looks symbols up as usual, but hands out the counting glXSwapBuffers.

@@ -50,11 +50,11 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianArchiveModes.cmake)
 
 # A cross build is packaged for the machine it runs on. dpkg-shlibdeps finds
 # the libraries it links in that machine's root, and their symbols and shlibs
-# files in the root's DEBIAN folder (scripts/make-arm64-root.sh puts them there).
-if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+# files in the root's DEBIAN folder (scripts/make-cross-root.sh puts them there).
+if(CMAKE_CROSSCOMPILING AND ORVALEN_ARCH)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ORVALEN_ARCH})
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-        ${CMAKE_SYSROOT}/usr/lib/aarch64-linux-gnu ${CMAKE_SYSROOT}/lib/aarch64-linux-gnu)
+        ${CMAKE_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} ${CMAKE_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
 endif()
 
 # GLFW 3.4 draws its Wayland windows' title bar and close button through

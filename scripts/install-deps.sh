@@ -14,8 +14,9 @@
 #          that scripts/test-glfw.sh builds from source;
 #   fresh  debootstrap, for scripts/fresh-debian.sh (Debian only);
 #   windows  MinGW-w64 and Wine, for the Windows build and its tests (Debian only);
-#   arm64  debootstrap, clang, lld and arm64 binutils, for the 64-bit ARM
-#          build and its tests under qemu (scripts/make-arm64-root.sh; Debian only);
+#   cross  debootstrap, clang, lld and each architecture's binutils, for the
+#          cross builds and their tests under qemu (scripts/make-cross-root.sh;
+#          Debian only);
 #   web    Emscripten, terser and Node.js, for the browser build (Debian only);
 #   webtest  npm, Chromium, Firefox ESR, WebKitGTK's WebDriver and Xvfb, for the
 #          browser build's tests and benchmark (Debian only);
@@ -63,10 +64,17 @@ debian_check="clang libclang-rt-dev clang-tidy clang-format cppcheck shellcheck"
 # Xinerama, Xcursor and XInput; Xlib and GL come with the build group).
 debian_glfw="libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libgl-dev"
 debian_fresh="debootstrap"
-# arm64: debootstrap downloads the arm64 root, clang compiles for it, lld
-# links, and Debian's arm64 binutils strip the packaged program; the emulator
-# is unpacked from its package, not installed.
-debian_arm64="debootstrap clang lld/ld.lld binutils-aarch64-linux-gnu/aarch64-linux-gnu-strip"
+# cross: debootstrap downloads an architecture's root, clang compiles for it,
+# lld or that architecture's GNU ld links, and its binutils strip the packaged
+# program; the emulator is unpacked from its package, not installed.
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/cross-arch.sh
+. "$root/scripts/cross-arch.sh"
+debian_cross="debootstrap clang lld/ld.lld"
+for arch in $(cross_arches); do
+    cross_row "$arch"
+    debian_cross="$debian_cross binutils-$triplet/$triplet-strip"
+done
 # windows: the 64-bit MinGW-w64 compilers (posix threads), dpkg-source for GLFW's
 # source package, and 64-bit Wine to run the result, with its preloader, which
 # Debian only suggests: it reserves the addresses Wine needs before anything
@@ -119,8 +127,8 @@ macos_test="googletest libpng llvm cppcheck shellcheck"
 groups=${*:-build test}
 for group in $groups; do
     case $group in
-    build | test | check | glfw | fresh | windows | arm64 | web | webtest | locales | reprotest | deb) ;;
-    *) echo "usage: scripts/install-deps.sh [build] [test] [check] [glfw] [fresh] [windows] [arm64] [web] [webtest] [locales] [reprotest] [deb]" >&2; exit 2 ;;
+    build | test | check | glfw | fresh | windows | cross | web | webtest | locales | reprotest | deb) ;;
+    *) echo "usage: scripts/install-deps.sh [build] [test] [check] [glfw] [fresh] [windows] [cross] [web] [webtest] [locales] [reprotest] [deb]" >&2; exit 2 ;;
     esac
 done
 
@@ -266,14 +274,14 @@ install_debian() {
     # shellcheck disable=SC2046 # one word per package
     missing=$(missing_debian_packages $(packages_for debian))
     need_index=no
-    # The Wayland tests download GLFW's Wayland build, and the arm64 root its
+    # The Wayland tests download GLFW's Wayland build, and a cross root its
     # emulator's package, which need an index that says where to download
     # them from (the record of an installed package says nothing of that).
     case " $groups " in
     *" test "*) downloadable libglfw3-wayland || downloadable libglfw3 || need_index=yes ;;
     esac
     case " $groups " in
-    *" arm64 "*) downloadable qemu-user-static || need_index=yes ;;
+    *" cross "*) downloadable qemu-user-static || need_index=yes ;;
     esac
     [ -n "$missing" ] || [ "$need_index" = yes ] || return 0
     if [ -n "$missing" ]; then

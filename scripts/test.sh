@@ -3,12 +3,17 @@
 # scripts/test.sh [PRESET [CTEST_ARG...]], with the release preset (into
 # build/) by default; ctest's own arguments after the preset choose the cases
 # (scripts/test.sh release -L docs, say), all of them by default.
-# With the arm64 preset, it first makes the arm64 root (scripts/make-arm64-root.sh,
-# this system's Debian release), and the suite runs under qemu, the Windows
-# cases and the long runs (a hundred starts, random arguments, the soak) left
-# out, since each start under the emulator takes seconds, and the desktops'
-# rows on two desktops alone (docs/testing.md says which, and why). Set ORVALEN_WERROR=ON
-# to make compiler warnings fail the build, as CI does.
+# In place of a preset, a Debian architecture of cmake/architectures.txt
+# (scripts/test.sh armhf, say) cross-builds for it into build-ARCH/ with the
+# cross preset: it first makes that architecture's root
+# (scripts/make-cross-root.sh, this system's Debian release), and the suite
+# runs under qemu, the Windows cases and the long runs (a hundred starts,
+# random arguments, the soak) left out, since each start under the emulator
+# takes seconds, and the desktops' rows on two desktops alone (docs/testing.md
+# says which, and why); where the architecture's row says so, the display and
+# package groups alone. Where this release has no such architecture, it says
+# so and exits 77. Set ORVALEN_WERROR=ON to make compiler warnings fail the
+# build, as CI does.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-release}
@@ -17,8 +22,25 @@ preset=${1:-release}
 # drawing flat out, so more would only slow each other down.
 jobs=2
 
+# shellcheck source=scripts/cross-arch.sh
+. "$root/scripts/cross-arch.sh"
+arch=""
+if cross_row "$preset"; then
+    arch=$preset
+    preset=cross
+    ORVALEN_ARCH=$arch
+    export ORVALEN_ARCH
+    # The architectures that run a part of the suite: that part, unless the
+    # cases are chosen here: the display group, the package group, and the
+    # lost X server and window with the signals (the stress group, whose long
+    # runs the preset leaves out).
+    if [ "$cases" = display ] && [ $# -eq 0 ]; then
+        set -- -L '^(display|package|stress)$'
+    fi
+fi
 case $preset in
 release) build=build ;;
+cross) build=build-$arch ;;
 *) build=build-$preset ;;
 esac
 "$root/scripts/install-deps.sh" build test
@@ -30,9 +52,11 @@ cd "$root"
 . "$root/scripts/build-lock.sh"
 lock_build_dir test.sh "$build"
 "$root/scripts/renew-build-dir.sh" "$root/$build"
-if [ "$preset" = arm64 ]; then
-    "$root/scripts/install-deps.sh" arm64
-    "$root/scripts/make-arm64-root.sh" "$root/build-arm64/system"
+if [ -n "$arch" ]; then
+    "$root/scripts/install-deps.sh" cross
+    root_status=0
+    "$root/scripts/make-cross-root.sh" "$root/$build/system" "$arch" || root_status=$?
+    [ "$root_status" -eq 0 ] || exit "$root_status"
 fi
 
 # The suite runs in a sandbox of its own, so that an interrupt leaves nothing

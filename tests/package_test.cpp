@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -44,25 +45,57 @@ std::string controlField(const std::string &package, const std::string &field)
 // The field's first line, without dpkg-deb's line break.
 std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
 
-// The Debian architecture that an ELF program was built for, from its header's
-// machine field, or nothing for another file or machine.
+// A Debian architecture as an ELF header tells it: its class (EI_CLASS, 1 for
+// 32 bits, 2 for 64), byte order (EI_DATA, 1 little-endian, 2 big), machine
+// (e_machine), and for 32-bit ARM whether it passes floats in registers (the
+// hard-float flag of e_flags), which is armhf's ABI and not armel's.
+struct ElfArchitecture {
+    unsigned elfClass;
+    unsigned byteOrder;
+    unsigned machine;
+    bool hardFloat;
+    const char *debian;
+};
+
+constexpr std::array<ElfArchitecture, 8> elfArchitectures{{
+    {2, 1, 62, false, "amd64"},   // EM_X86_64
+    {2, 1, 183, false, "arm64"},  // EM_AARCH64
+    {1, 1, 40, false, "armel"},   // EM_ARM
+    {1, 1, 40, true, "armhf"},    // EM_ARM, EF_ARM_ABI_FLOAT_HARD
+    {1, 1, 3, false, "i386"},     // EM_386
+    {2, 1, 21, false, "ppc64el"}, // EM_PPC64
+    {2, 1, 243, false, "riscv64"}, // EM_RISCV
+    {2, 2, 22, false, "s390x"},   // EM_S390
+}};
+
+// The Debian architecture that an ELF program was built for, from its header,
+// or nothing for another file or machine.
 std::string debianArchitectureOf(const fs::path &program)
 {
     std::ifstream file(program, std::ios::binary);
-    std::array<char, 20> header{};
+    std::array<char, 52> header{}; // ELF32's whole header, and ELF64's up to e_flags
     file.read(header.data(), header.size());
     const auto byte = [&header](std::size_t index) { return static_cast<unsigned char>(header.at(index)); };
-    if (!file || byte(0) != 0x7f || byte(1) != 'E' || byte(2) != 'L' || byte(3) != 'F' || byte(5) != 1)
+    if (!file || byte(0) != 0x7f || byte(1) != 'E' || byte(2) != 'L' || byte(3) != 'F')
         return {};
-    // e_machine, little-endian like the rest of the header (EI_DATA is 1).
-    switch (byte(18) | byte(19) << 8) {
-    case 62:
-        return "amd64"; // EM_X86_64
-    case 183:
-        return "arm64"; // EM_AARCH64
-    default:
-        return {};
+    const unsigned elfClass = byte(4);
+    const unsigned byteOrder = byte(5);
+    // A number of the header's in its own byte order.
+    const auto number = [&](std::size_t at, std::size_t size) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            value |= static_cast<std::uint32_t>(byte(at + (byteOrder == 1 ? i : size - 1 - i))) << (8 * i);
+        return value;
+    };
+    const unsigned machine = number(18, 2);
+    constexpr std::uint32_t floatHard = 0x400; // EF_ARM_ABI_FLOAT_HARD
+    const bool hardFloat = machine == 40 && (number(elfClass == 1 ? 36 : 48, 4) & floatHard) != 0;
+    for (const ElfArchitecture &known : elfArchitectures) {
+        if (known.elfClass == elfClass && known.byteOrder == byteOrder && known.machine == machine &&
+            known.hardFloat == hardFloat)
+            return known.debian;
     }
+    return {};
 }
 
 // A folder beside the package, named for this process, to unpack it into.
@@ -98,14 +131,14 @@ TEST_F(DebianPackage, IsNamedForItsVersionAndArchitecture)
     EXPECT_EQ(fs::path(package).filename().string(), name);
 }
 
-// A cross-built package is for the machine its program runs on (arm64), not
-// for the one that built it.
+// A cross-built package is for the machine its program runs on (armhf, say),
+// not for the one that built it.
 TEST_F(DebianPackage, IsForTheArchitectureOfItsProgram)
 {
     const fs::path root = unpackFolder();
     unpack(package, root);
     const std::string built = debianArchitectureOf(root / "usr/bin/orvalen");
-    EXPECT_FALSE(built.empty()) << "usr/bin/orvalen is no x86-64 or arm64 program";
+    EXPECT_FALSE(built.empty()) << "usr/bin/orvalen is a program of no Debian architecture known here";
     EXPECT_EQ(firstLine(controlField(package, "Architecture")), built);
     fs::remove_all(root);
 }

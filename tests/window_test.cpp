@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <ostream>
@@ -447,5 +448,32 @@ INSTANTIATE_TEST_SUITE_P(Launchers, WindowManager, testing::ValuesIn(bothLaunche
                          [](const testing::TestParamInfo<Launcher> &info) {
                              return info.param == Launcher::native ? "Native" : "Wine";
                          });
+
+#ifdef ORVALEN_OWN_BYTE_ORDER_XSERVER
+// X.Org's GLX gives no GL context to a client of the other byte order (its
+// byte-swapped CreateContextAttribsARB answers BadRequest), so a big-endian
+// program cannot draw on a little-endian machine's X server, as over ssh -X
+// or on XWayland. It must end there with status 1 and one line of its own,
+// and leave no window open.
+TEST(OtherByteOrder, EndsWithStatusOneAndOneLine)
+{
+    if (const std::string why = whyCannotLaunch(Launcher::native, {"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
+    const XServer server = startMachineXServer();
+    const XConnection x = connectTo(server.display);
+    const Launch launch(Launcher::native, x11Environment(server));
+
+    Process orvalen(startProgram(launch, {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}));
+    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(60000));
+
+    ASSERT_TRUE(ending.has_value()) << "still running";
+    EXPECT_TRUE(ending->exited);
+    EXPECT_EQ(ending->status, 1);
+    const std::string err = readErr(orvalen.child);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("orvalen: cannot open a window: ", 0), 0U) << err;
+    EXPECT_FALSE(findWindow(x.get(), "Orvalen").has_value());
+}
+#endif
 
 } // namespace

@@ -93,7 +93,7 @@ std::vector<std::string> tmpArguments()
 
 } // namespace
 
-std::vector<std::string> inDesktopSystem(std::vector<std::string> argv)
+std::vector<std::string> inDesktopSystem(std::vector<std::string> argv, const std::vector<std::string> &binds)
 {
     const std::string root = systemRoot();
     if (root.empty())
@@ -116,16 +116,17 @@ std::vector<std::string> inDesktopSystem(std::vector<std::string> argv)
     command.insert(command.end(), tmp.begin(), tmp.end());
     for (const std::string &tree : {std::string(ORVALEN_SOURCE_DIR), std::string(ORVALEN_BINARY_DIR)})
         command.insert(command.end(), {"--ro-bind", tree, tree});
+    command.insert(command.end(), binds.begin(), binds.end());
     command.emplace_back("--");
     command.insert(command.end(), argv.begin(), argv.end());
     return command;
 }
 
 Child spawnFromDesktopSystem(std::vector<std::string> argv, std::vector<std::string> env,
-                             SpawnOptions options)
+                             SpawnOptions options, const std::vector<std::string> &binds)
 {
     options.ownGroup = true;
-    return spawn(inDesktopSystem(std::move(argv)), std::move(env), options);
+    return spawn(inDesktopSystem(std::move(argv), binds), std::move(env), options);
 }
 
 RunResult runFromDesktopSystem(std::vector<std::string> argv, std::vector<std::string> env,

@@ -15,14 +15,15 @@ namespace testsupport {
 // The command that runs argv from the desktop system: bwrap with the system
 // as its root, and this machine's /dev, /proc, /sys, /tmp, users and source
 // tree, so that the program shares the test's X sockets, runtime folders and
-// files. argv as it is where there is no system.
-std::vector<std::string> inDesktopSystem(std::vector<std::string> argv);
+// files; binds, bubblewrap's own arguments, put more in place. argv as it is
+// where there is no system.
+std::vector<std::string> inDesktopSystem(std::vector<std::string> argv, const std::vector<std::string> &binds = {});
 
 // Starts a program of the desktop system (spawn). It leads a process group of
 // its own, which its end and every signal to it reach: bubblewrap passes no
 // signal on to the program it runs.
 Child spawnFromDesktopSystem(std::vector<std::string> argv, std::vector<std::string> env,
-                             SpawnOptions options = {});
+                             SpawnOptions options = {}, const std::vector<std::string> &binds = {});
 
 // Runs a program of the desktop system to its end (run), in a process group
 // of its own likewise.

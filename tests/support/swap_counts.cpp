@@ -13,30 +13,30 @@ namespace testsupport {
 CounterFile::CounterFile()
 {
     const int fd = mkstemp(path.data());
-    if (fd < 0 || ftruncate(fd, 2 * sizeof(std::int64_t)) != 0)
+    if (fd < 0 || ftruncate(fd, sizeof(SwapSlots)) != 0)
         throw std::runtime_error("cannot make the counter file");
-    void *memory = mmap(nullptr, 2 * sizeof(std::int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void *memory = mmap(nullptr, sizeof(SwapSlots), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     if (memory == MAP_FAILED)
         throw std::runtime_error("cannot map the counter file");
     mapping = memory;
-    counts = static_cast<volatile std::int64_t *>(memory);
+    slots = static_cast<volatile SwapSlots *>(memory);
 }
 
 CounterFile::~CounterFile()
 {
-    munmap(mapping, 2 * sizeof(std::int64_t));
+    munmap(mapping, sizeof(SwapSlots));
     unlink(path.c_str());
 }
 
 std::int64_t framesOf(const CounterFile &counter)
 {
-    return __atomic_load_n(&counter.counts[0], __ATOMIC_ACQUIRE);
+    return __atomic_load_n(&counter.slots->frames, __ATOMIC_ACQUIRE);
 }
 
 std::int64_t firstSwapNsOf(const CounterFile &counter)
 {
-    return __atomic_load_n(&counter.counts[1], __ATOMIC_ACQUIRE);
+    return __atomic_load_n(&counter.slots->firstSwapNs, __ATOMIC_ACQUIRE);
 }
 
 } // namespace testsupport

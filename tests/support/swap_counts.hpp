@@ -3,6 +3,8 @@
 // the counter's test can read them while the counted program runs.
 #pragma once
 
+#include "swap_slots.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -12,8 +14,8 @@ namespace testsupport {
 struct CounterFile {
     std::string path = "/tmp/orvalen-bench-XXXXXX";
     void *mapping = nullptr;
-    // Frames, first swap (ns); volatile, as another process writes them.
-    volatile std::int64_t *counts = nullptr;
+    // Volatile, as another process writes them.
+    volatile SwapSlots *slots = nullptr;
     CounterFile();
     CounterFile(const CounterFile &) = delete;
     CounterFile(CounterFile &&) = delete;

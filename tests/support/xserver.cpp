@@ -80,20 +80,26 @@ void removeStaleDisplay(const std::string &display)
     unlink(("/tmp/.X11-unix/X" + number).c_str());
 }
 
-XServer startXServer(int width, int height, const std::vector<std::string> &options)
+namespace {
+
+// Starts the Xvfb of the command from the desktop system, with the binds
+// (bubblewrap's arguments) that it needs there.
+XServer startXvfb(std::vector<std::string> command, const std::vector<std::string> &binds, int width, int height,
+                  const std::vector<std::string> &options)
 {
     std::array<int, 2> fds{};
     if (pipe2(fds.data(), O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> command{
-        "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    command.insert(command.end(),
+                   {"-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     command.insert(command.end(), options.begin(), options.end());
     XServer server;
     try {
         server.scratch = std::make_unique<ScratchDir>("xserver");
-        server.process = std::make_unique<Process>(spawnFromDesktopSystem(
-            command, environmentWith(privateHome(*server.scratch), {}), {{fds[1]}, {}, false}));
+        std::vector<std::string> env = environmentWith(privateHome(*server.scratch), {});
+        server.process =
+            std::make_unique<Process>(spawnFromDesktopSystem(command, env, {{fds[1]}, {}, false}, binds));
     } catch (...) {
         close(fds[0]);
         close(fds[1]);
@@ -106,6 +112,24 @@ XServer startXServer(int width, int height, const std::vector<std::string> &opti
         throw std::runtime_error("Xvfb did not start: " + readErr(server.process->child));
     server.display = ":" + number;
     return server;
+}
+
+} // namespace
+
+XServer startXServer(int width, int height, const std::vector<std::string> &options)
+{
+#ifdef ORVALEN_OWN_XSERVER
+    // Xvfb runs /usr/bin/xkbcomp, which becomes the root's, under the emulator.
+    return startXvfb({ORVALEN_OWN_XSERVER}, {"--ro-bind", ORVALEN_OWN_XKBCOMP, "/usr/bin/xkbcomp"}, width, height,
+                     options);
+#else
+    return startMachineXServer(width, height, options);
+#endif
+}
+
+XServer startMachineXServer(int width, int height, const std::vector<std::string> &options)
+{
+    return startXvfb({"Xvfb"}, {}, width, height, options);
 }
 
 std::vector<std::string> x11Environment(const XServer &server)

@@ -33,7 +33,12 @@ void removeStaleDisplay(const std::string &display);
 // Starts an Xvfb with one 24-bit screen of the given size, and any further
 // options, and waits until it accepts clients. Xvfb picks a free display number
 // itself (-displayfd), so tests can run side by side.
+// A big-endian program's server is one of its own byte order, the emulated
+// root's Xvfb (OWN_BYTE_ORDER_XSERVER is then defined).
 XServer startXServer(int width = 1024, int height = 768, const std::vector<std::string> &options = {});
+
+// The same on this machine's own Xvfb, whatever the program's byte order.
+XServer startMachineXServer(int width = 1024, int height = 768, const std::vector<std::string> &options = {});
 
 // The environment for a program on that server: DISPLAY set, Wayland hidden so
 // that a GLFW that prefers Wayland still opens its window on X11, a private

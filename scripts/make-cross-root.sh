@@ -1,12 +1,16 @@
 #!/bin/sh
-# Makes the 64-bit ARM system that the arm64 build compiles against and runs in:
-# scripts/make-arm64-root.sh DIR [SUITE]. DIR/root gets Debian's arm64 packages
-# for building and running Orvalen and its tests (GLFW, GL with Mesa's llvmpipe,
-# GoogleTest, Xlib, libpng) and in DIR/root/DEBIAN their libraries' symbols
-# and shlibs files, DIR/glfw-wayland GLFW's Wayland build, and DIR/emulator
-# the x86-64 qemu-aarch64-static that runs its programs. SUITE is bookworm or
-# trixie; by default this system's own release. It does nothing when DIR holds
-# the system that this version of the script made for that suite.
+# Makes the system that a cross build compiles against and runs in:
+# scripts/make-cross-root.sh DIR ARCH [SUITE], ARCH one of the Debian
+# architectures in cmake/architectures.txt. DIR/root gets Debian's packages of
+# that architecture for building and running Orvalen and its tests (GLFW, GL
+# with Mesa's llvmpipe, GoogleTest, Xlib, libpng; on a big-endian one an X server too) and in
+# DIR/root/DEBIAN their libraries' symbols and shlibs files, DIR/glfw-wayland
+# GLFW's Wayland build, and DIR/emulator the x86-64 qemu-user emulator that
+# runs its programs. SUITE is bookworm or trixie; by default this system's own
+# release. It does nothing when DIR holds the system that this version of the
+# script made for that architecture and suite. Where the release has no such
+# architecture, or its archive lacks packages of it, it says so in one line
+# and exits 77.
 #
 # It needs no root and changes nothing outside DIR: debootstrap only downloads
 # the packages (checking them against the archive's signed index), dpkg-deb
@@ -15,14 +19,18 @@
 # with -L DIR/root.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-usage="usage: scripts/make-arm64-root.sh DIR [bookworm|trixie]"
+# shellcheck source=scripts/cross-arch.sh
+. "$root/scripts/cross-arch.sh"
+usage="usage: scripts/make-cross-root.sh DIR ARCH [bookworm|trixie], ARCH one of: $(cross_arches | paste -sd' ' -)"
 # debootstrap is in /usr/sbin, which an ordinary user's PATH leaves out on
 # Debian; it runs without root for a download.
 PATH=$PATH:/usr/sbin:/sbin
-[ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
 dir=$1
+arch=$2
+cross_row "$arch" || { echo "$usage" >&2; exit 2; }
 # shellcheck disable=SC1091 # the system's own
-suite=${2:-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
+suite=${3:-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
 # Each release's C++ library, and what its GLFW's Wayland build loads: GLFW
 # 3.4 (Debian 13) draws its title bar through libdecor's Cairo plugin.
 case $suite in
@@ -30,13 +38,17 @@ bookworm) release_packages="libstdc++-12-dev" ;;
 trixie) release_packages="libstdc++-14-dev libdecor-0-plugin-1-cairo" ;;
 *) echo "$usage" >&2; exit 2 ;;
 esac
+if [ "$(release_number "$suite")" -lt "$since" ]; then
+    echo "make-cross-root: Debian $suite has no $arch; it came with Debian $since" >&2
+    exit 77
+fi
 
 # The suite and this script's own checksum: a changed script makes the system anew.
-stamp="$suite $(cksum <"$0")"
+stamp="$arch $suite $(cksum <"$0")"
 [ "$(cat "$dir/stamp" 2>/dev/null)" = "$stamp" ] && exit 0
 for command in debootstrap dpkg-deb apt-get; do
     if ! command -v "$command" >/dev/null 2>&1; then
-        echo "make-arm64-root: $command is missing (scripts/install-deps.sh arm64 installs it)" >&2
+        echo "make-cross-root: $command is missing (scripts/install-deps.sh cross installs it)" >&2
         exit 1
     fi
 done
@@ -60,19 +72,28 @@ packages="libc6-dev libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri libglx-
     libgtest-dev libx11-dev libpng-dev libglib2.0-dev
     libglfw3-wayland libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
     $release_packages"
+# A big-endian program cannot have a GL context from a little-endian X
+# server: its cases run on an X server of its own, with its keymap compiler.
+[ "$endian" = little ] || packages="$packages xvfb x11-xkb-utils xkb-data"
 mirror=$("$root/scripts/debian-mirror.sh")
 # shellcheck disable=SC2086 # the list is split into its words on purpose
-debootstrap --download-only --arch=arm64 --variant=minbase \
-    --include="$(echo $packages | tr ' ' ,)" "$suite" "$work/system" "$mirror" >"$work/debootstrap.log" 2>&1 || {
+if ! debootstrap --download-only --arch="$arch" --variant=minbase \
+    --include="$(echo $packages | tr ' ' ,)" "$suite" "$work/system" "$mirror" >"$work/debootstrap.log" 2>&1; then
+    # A package that the release's index lists but its archive does not hold.
+    lacking=$(sed -n 's/.*Couldn.t download package \([^ ]*\).*/\1/p' "$work/debootstrap.log" | head -n 1)
+    if [ -n "$lacking" ]; then
+        echo "make-cross-root: Debian $suite's archive lacks packages of $arch that its index lists ($lacking, say)" >&2
+        exit 77
+    fi
     tail -n 20 "$work/debootstrap.log" >&2
-    echo "make-arm64-root: debootstrap could not download Debian $suite for arm64" >&2
+    echo "make-cross-root: debootstrap could not download Debian $suite for $arch" >&2
     exit 1
-}
+fi
 # Up to GLFW 3.3 the Wayland build has the X11 build's file names: it goes to
 # a folder of its own, which the Wayland tests put first in the library path.
 # The libraries' symbols and shlibs files go to root/DEBIAN, where
 # dpkg-shlibdeps looks for them when it finds a library outside this machine's
-# own packages: that is how the arm64 .deb gets its dependencies.
+# own packages: that is how the cross-built .deb gets its dependencies.
 mkdir -p "$dir/root/DEBIAN" "$dir/glfw-wayland"
 for package in "$work"/system/var/cache/apt/archives/*.deb; do
     case $(basename "$package") in
@@ -92,7 +113,7 @@ for package in "$work"/system/var/cache/apt/archives/*.deb; do
     esac
 done
 if ! ls "$dir"/glfw-wayland/libglfw.so.3 >/dev/null 2>&1; then
-    cp -P "$dir"/root/usr/lib/aarch64-linux-gnu/libglfw.so.3* "$dir/glfw-wayland/"
+    cp -P "$dir/root/usr/lib/$multiarch"/libglfw.so.3* "$dir/glfw-wayland/"
 fi
 # Debian's links to absolute paths (libc's libm.so, say) would lead the
 # linker into this machine's own libraries: each becomes relative to the root.
@@ -106,17 +127,17 @@ done
 for package in qemu-user-static qemu-user; do
     (cd "$work/download" && apt-get download -q "$package" >/dev/null)
     dpkg-deb -x "$work/download/${package}"_*.deb "$work/qemu"
-    for name in qemu-aarch64-static qemu-aarch64; do
+    for name in "qemu-$qemu-static" "qemu-$qemu"; do
         if [ -f "$work/qemu/usr/bin/$name" ] && [ ! -L "$work/qemu/usr/bin/$name" ]; then
             mkdir "$dir/emulator"
-            cp "$work/qemu/usr/bin/$name" "$dir/emulator/qemu-aarch64-static"
+            cp "$work/qemu/usr/bin/$name" "$dir/emulator/qemu-static"
             break 2
         fi
     done
 done
-if [ ! -x "$dir/emulator/qemu-aarch64-static" ]; then
-    echo "make-arm64-root: neither qemu-user-static nor qemu-user holds qemu-aarch64" >&2
+if [ ! -x "$dir/emulator/qemu-static" ]; then
+    echo "make-cross-root: neither qemu-user-static nor qemu-user holds qemu-$qemu" >&2
     exit 1
 fi
 echo "$stamp" >"$dir/stamp"
-echo "make-arm64-root: Debian $suite for arm64 in $dir/root, its emulator in $dir/emulator" >&2
+echo "make-cross-root: Debian $suite for $arch in $dir/root, its emulator in $dir/emulator" >&2

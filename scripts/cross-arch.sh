@@ -1,0 +1,31 @@
+# The rows of cmake/architectures.txt, for the scripts that source this with
+# root set to the clone.
+# cross_arches: every architecture's name, one a line. cross_row ARCH: sets
+# triplet, multiarch, qemu, endian, bits, lld, since, cases and flags from ARCH's row, or
+# returns 1 where there is none.
+cross_table="$root/cmake/architectures.txt"
+
+# shellcheck disable=SC2034 # the variables are the callers'
+cross_row() {
+    row=$(awk -v arch="$1" '$1 == arch { print; exit }' "$cross_table")
+    [ -n "$row" ] || return 1
+    # shellcheck disable=SC2086 # the row is split into its fields on purpose
+    set -- $row
+    triplet=$2 multiarch=$3 qemu=$4 endian=$5 bits=$6 lld=$7 since=$8 cases=$9
+    shift 9
+    flags="$*"
+}
+
+cross_arches() {
+    awk '!/^#/ && NF { print $1 }' "$cross_table"
+}
+
+# The Debian release number of a suite's codename, which the table's since
+# column compares with; testing counts as the release after the last.
+release_number() {
+    case $1 in
+    bookworm) echo 12 ;;
+    trixie) echo 13 ;;
+    *) echo 14 ;;
+    esac
+}
