@@ -51,11 +51,11 @@ set(CMAKE_CXX_COMPILER_TARGET ${triplet})
 set(CMAKE_C_FLAGS_INIT "${flags}")
 set(CMAKE_CXX_FLAGS_INIT "${flags}")
 
-# lld where this clang's own links the architecture (RISC-V's relaxations came
-# in lld 15, s390x in 18), else the architecture's GNU ld from its binutils.
+# lld where this clang's own links the architecture (s390x came in lld 18),
+# else the architecture's GNU ld from its binutils.
 execute_process(COMMAND clang -dumpversion OUTPUT_VARIABLE clang_version OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REGEX MATCH "^[0-9]+" clang_major "${clang_version}")
-if(clang_major AND clang_major LESS lld_since)
+if(lld_since STREQUAL "-" OR (clang_major AND clang_major LESS lld_since))
     set(linker bfd)
 else()
     set(linker lld)
