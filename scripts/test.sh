@@ -25,6 +25,7 @@ jobs=2
 # shellcheck source=scripts/cross-arch.sh
 . "$root/scripts/cross-arch.sh"
 arch=""
+targets=""
 if cross_row "$preset"; then
     arch=$preset
     preset=cross
@@ -36,6 +37,8 @@ if cross_row "$preset"; then
     # runs the preset leaves out).
     if [ "$cases" = display ] && [ $# -eq 0 ]; then
         set -- -L '^(display|package|stress)$'
+        # Those cases' programs alone, which saves a cross build a third of its time.
+        targets="--target orvalen_display_cases"
     fi
 fi
 case $preset in
@@ -119,7 +122,8 @@ trap 'interrupted 129' HUP
 
 # The tests on, also where scripts/run.sh configured the folder without them.
 run_step cmake --preset "$preset" -DBUILD_TESTING=ON -DORVALEN_WERROR="${ORVALEN_WERROR:-OFF}"
-run_step in_sandbox cmake --build --preset "$preset" --parallel "$jobs"
+# shellcheck disable=SC2086 # one word per argument
+run_step in_sandbox cmake --build --preset "$preset" --parallel "$jobs" $targets
 results="$root/$build/Testing/results.xml"
 
 # The private desktop system first, out here: in the suite's sandbox, which
