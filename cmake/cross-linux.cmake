@@ -17,7 +17,7 @@ endforeach()
 # Kept for the checks that CMake runs in fresh projects of its own.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVALEN_ARCH ORVALEN_CROSS_DIR)
 
-# The architecture's row: arch triplet multiarch qemu endian bits lld since cases flags...
+# The architecture's row: arch triplet multiarch qemu loader endian bits lld since cases flags...
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/architectures.txt" row REGEX "^${ORVALEN_ARCH} ")
 if(NOT ORVALEN_ARCH OR NOT row)
     message(FATAL_ERROR "ORVALEN_ARCH (${ORVALEN_ARCH}) is none of the architectures in cmake/architectures.txt")
@@ -26,12 +26,13 @@ string(REGEX REPLACE " +" ";" row "${row}")
 list(GET row 1 triplet)
 list(GET row 2 multiarch)
 list(GET row 3 qemu)
-list(GET row 5 bits)
-list(GET row 6 lld_since)
+list(GET row 4 loader)
+list(GET row 6 bits)
+list(GET row 7 lld_since)
 set(flags "")
 list(LENGTH row fields)
-if(fields GREATER 9)
-    list(SUBLIST row 9 -1 flags)
+if(fields GREATER 10)
+    list(SUBLIST row 10 -1 flags)
     list(JOIN flags " " flags)
 endif()
 set(CMAKE_SYSTEM_PROCESSOR ${qemu})
@@ -91,8 +92,24 @@ endif()
 # 32-bit loader, under Debian 12's qemu 7.2, finds no libm.so.6 through -L
 # alone. (It would hide a library path of the tests' own, which only the
 # Wayland cases set, and those run on arm64.)
+set(library_path "${CMAKE_SYSROOT}/lib/${multiarch}:${CMAKE_SYSROOT}/usr/lib/${multiarch}")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${ORVALEN_CROSS_DIR}/emulator/qemu-static;-L;${CMAKE_SYSROOT}")
 if(bits EQUAL 32)
-    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR
-         "-E;LD_LIBRARY_PATH=${CMAKE_SYSROOT}/lib/${multiarch}:${CMAKE_SYSROOT}/usr/lib/${multiarch}")
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR "-E;LD_LIBRARY_PATH=${library_path}")
+endif()
+# Where this machine runs the architecture's programs itself, they start
+# through the root's own loader instead, at native speed, which takes the
+# root's libraries from its library path. Nothing then maps the programs'
+# absolute paths into the root, as qemu's -L does: Mesa finds its drivers
+# through ORVALEN_CROSS_ENVIRONMENT, which the tests and the benchmark run
+# in. (No program of this machine may stand between: a preloaded library of
+# the architecture's would make it complain.)
+set(ORVALEN_CROSS_ENVIRONMENT "")
+if(NOT loader STREQUAL "-")
+    execute_process(COMMAND "${CMAKE_SYSROOT}/${loader}" --version RESULT_VARIABLE loader_status
+                    OUTPUT_QUIET ERROR_QUIET)
+    if(loader_status EQUAL 0)
+        set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SYSROOT}/${loader};--library-path;${library_path}")
+        set(ORVALEN_CROSS_ENVIRONMENT "LIBGL_DRIVERS_PATH=${CMAKE_SYSROOT}/usr/lib/${multiarch}/dri")
+    endif()
 endif()

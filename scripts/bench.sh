@@ -57,6 +57,7 @@ drivers="llvmpipe zink"
 set --
 if [ "$preset" = cross ]; then
     while IFS= read -r word; do set -- "$@" "$word"; done <"$dir/emulator"
+    while IFS= read -r entry; do [ -z "$entry" ] || export "${entry?}"; done <"$dir/environment"
     drivers=llvmpipe
 fi
 for driver in $drivers; do

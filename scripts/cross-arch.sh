@@ -1,7 +1,8 @@
 # The rows of cmake/architectures.txt, for the scripts that source this with
 # root set to the clone.
 # cross_arches: every architecture's name, one a line. cross_row ARCH: sets
-# triplet, multiarch, qemu, endian, bits, lld, since, cases and flags from ARCH's row, or
+# triplet, multiarch, qemu, loader, endian, bits, lld,
+# since, cases and flags from ARCH's row, or
 # returns 1 where there is none.
 cross_table="$root/cmake/architectures.txt"
 
@@ -11,8 +12,8 @@ cross_row() {
     [ -n "$row" ] || return 1
     # shellcheck disable=SC2086 # the row is split into its fields on purpose
     set -- $row
-    triplet=$2 multiarch=$3 qemu=$4 endian=$5 bits=$6 lld=$7 since=$8 cases=$9
-    shift 9
+    triplet=$2 multiarch=$3 qemu=$4 loader=$5 endian=$6 bits=$7 lld=$8 since=$9 cases=${10}
+    shift 10
     flags="$*"
 }
 

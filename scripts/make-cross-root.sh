@@ -79,10 +79,12 @@ mirror=$("$root/scripts/debian-mirror.sh")
 # shellcheck disable=SC2086 # the list is split into its words on purpose
 if ! debootstrap --download-only --arch="$arch" --variant=minbase \
     --include="$(echo $packages | tr ' ' ,)" "$suite" "$work/system" "$mirror" >"$work/debootstrap.log" 2>&1; then
-    # A package that the release's index lists but its archive does not hold.
-    lacking=$(sed -n 's/.*Couldn.t download package \([^ ]*\).*/\1/p' "$work/debootstrap.log" | head -n 1)
+    # Packages that the release's signed index lists but its archive does not
+    # give (seen: Debian 13's armel, ppc64el and s390x, 404 from the mirror).
+    lacking=$(sed -n 's/.*Couldn.t download package \([^ ]*\) (ver \([^ ]*\).*/\1 \2/p' "$work/debootstrap.log" |
+        head -n 1)
     if [ -n "$lacking" ]; then
-        echo "make-cross-root: Debian $suite's archive lacks packages of $arch that its index lists ($lacking, say)" >&2
+        echo "make-cross-root: Debian $suite's archive lacks $arch packages that its index lists ($lacking, say)" >&2
         exit 77
     fi
     tail -n 20 "$work/debootstrap.log" >&2

@@ -53,7 +53,11 @@ std::string whyNoCage(bool xwayland)
     const std::vector<std::string> emulator = emulatorCommand();
     if (emulator.empty())
         return {};
-    for (const std::string &path : {emulator.back(), std::string(ORVALEN_BINARY)}) {
+    std::vector<std::string> paths{ORVALEN_BINARY};
+    for (const std::string &word : emulator)
+        if (word.rfind('/', 0) == 0 && word.find(':') == std::string::npos)
+            paths.push_back(word); // the emulator and the root, not a library path
+    for (const std::string &path : paths) {
         const RunResult result = runFromDesktopSystem(unprivileged({"test", "-r", path}, {}),
                                                       environmentWith({}, {}), milliseconds(5000));
         if (result.timedOut || !result.ending.exited || result.ending.status != 0)

@@ -26,7 +26,8 @@ std::vector<std::string> orvalenCommand(std::vector<std::string> arguments);
 std::vector<std::string> programCommand(const std::string &program, std::vector<std::string> arguments);
 
 // The emulator that a cross-built tree's programs start through, with its
-// options (the emulated system's root last); nothing in a native tree.
+// options, or the root's own loader where this machine runs them itself;
+// nothing in a native tree.
 std::vector<std::string> emulatorCommand();
 
 // Starts orvalen on the X server with these arguments.

@@ -97,7 +97,9 @@ XServer startXvfb(std::vector<std::string> command, const std::vector<std::strin
     XServer server;
     try {
         server.scratch = std::make_unique<ScratchDir>("xserver");
-        std::vector<std::string> env = environmentWith(privateHome(*server.scratch), {});
+        // Its GLX loads its own system's Mesa drivers, whatever LIBGL_DRIVERS_PATH
+        // names for the program (the root's, where a cross build runs natively).
+        std::vector<std::string> env = environmentWith(privateHome(*server.scratch), {"LIBGL_DRIVERS_PATH"});
         server.process =
             std::make_unique<Process>(spawnFromDesktopSystem(command, env, {{fds[1]}, {}, false}, binds));
     } catch (...) {
