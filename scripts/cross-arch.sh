@@ -1,9 +1,9 @@
 # The rows of cmake/architectures.txt, for the scripts that source this with
 # root set to the clone.
 # cross_arches: every architecture's name, one a line. cross_row ARCH: sets
-# triplet, multiarch, qemu, loader, endian, bits, lld,
-# since, cases and flags from ARCH's row, or
-# returns 1 where there is none.
+# triplet, multiarch, qemu, loader, endian, bits, lld, since, cases and flags
+# from ARCH's row, or returns 1 where there is none.
+# shellcheck shell=sh disable=SC2154 # root is the caller's
 cross_table="$root/cmake/architectures.txt"
 
 # shellcheck disable=SC2034 # the variables are the callers'
