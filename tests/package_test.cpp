@@ -54,18 +54,19 @@ struct ElfArchitecture {
     unsigned byteOrder;
     unsigned machine;
     bool hardFloat;
+    // cppcheck-suppress unusedStructMember ; read through find_if's result
     const char *debian;
 };
 
 constexpr std::array<ElfArchitecture, 8> elfArchitectures{{
-    {2, 1, 62, false, "amd64"},   // EM_X86_64
-    {2, 1, 183, false, "arm64"},  // EM_AARCH64
-    {1, 1, 40, false, "armel"},   // EM_ARM
-    {1, 1, 40, true, "armhf"},    // EM_ARM, EF_ARM_ABI_FLOAT_HARD
-    {1, 1, 3, false, "i386"},     // EM_386
-    {2, 1, 21, false, "ppc64el"}, // EM_PPC64
+    {2, 1, 62, false, "amd64"},    // EM_X86_64
+    {2, 1, 183, false, "arm64"},   // EM_AARCH64
+    {1, 1, 40, false, "armel"},    // EM_ARM
+    {1, 1, 40, true, "armhf"},     // EM_ARM, EF_ARM_ABI_FLOAT_HARD
+    {1, 1, 3, false, "i386"},      // EM_386
+    {2, 1, 21, false, "ppc64el"},  // EM_PPC64
     {2, 1, 243, false, "riscv64"}, // EM_RISCV
-    {2, 2, 22, false, "s390x"},   // EM_S390
+    {2, 2, 22, false, "s390x"},    // EM_S390
 }};
 
 // The Debian architecture that an ELF program was built for, from its header,
@@ -90,12 +91,12 @@ std::string debianArchitectureOf(const fs::path &program)
     const unsigned machine = number(18, 2);
     constexpr std::uint32_t floatHard = 0x400; // EF_ARM_ABI_FLOAT_HARD
     const bool hardFloat = machine == 40 && (number(elfClass == 1 ? 36 : 48, 4) & floatHard) != 0;
-    for (const ElfArchitecture &known : elfArchitectures) {
-        if (known.elfClass == elfClass && known.byteOrder == byteOrder && known.machine == machine &&
-            known.hardFloat == hardFloat)
-            return known.debian;
-    }
-    return {};
+    const auto *known =
+        std::find_if(elfArchitectures.begin(), elfArchitectures.end(), [&](const ElfArchitecture &row) {
+            return row.elfClass == elfClass && row.byteOrder == byteOrder && row.machine == machine &&
+                   row.hardFloat == hardFloat;
+        });
+    return known == elfArchitectures.end() ? std::string() : std::string(known->debian);
 }
 
 // A folder beside the package, named for this process, to unpack it into.

@@ -9,8 +9,10 @@
 #include "sway.hpp"
 #include "unprivileged.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -53,10 +55,11 @@ std::string whyNoCage(bool xwayland)
     const std::vector<std::string> emulator = emulatorCommand();
     if (emulator.empty())
         return {};
+    // The emulator's paths and the root's, not a library path.
     std::vector<std::string> paths{ORVALEN_BINARY};
-    for (const std::string &word : emulator)
-        if (word.rfind('/', 0) == 0 && word.find(':') == std::string::npos)
-            paths.push_back(word); // the emulator and the root, not a library path
+    std::copy_if(emulator.begin(), emulator.end(), std::back_inserter(paths), [](const std::string &word) {
+        return word.rfind('/', 0) == 0 && word.find(':') == std::string::npos;
+    });
     for (const std::string &path : paths) {
         const RunResult result = runFromDesktopSystem(unprivileged({"test", "-r", path}, {}),
                                                       environmentWith({}, {}), milliseconds(5000));

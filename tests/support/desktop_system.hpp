@@ -17,7 +17,8 @@ namespace testsupport {
 // tree, so that the program shares the test's X sockets, runtime folders and
 // files; binds, bubblewrap's own arguments, put more in place. argv as it is
 // where there is no system.
-std::vector<std::string> inDesktopSystem(std::vector<std::string> argv, const std::vector<std::string> &binds = {});
+std::vector<std::string> inDesktopSystem(std::vector<std::string> argv,
+                                         const std::vector<std::string> &binds = {});
 
 // Starts a program of the desktop system (spawn). It leads a process group of
 // its own, which its end and every signal to it reach: bubblewrap passes no

@@ -84,15 +84,15 @@ namespace {
 
 // Starts the Xvfb of the command from the desktop system, with the binds
 // (bubblewrap's arguments) that it needs there.
-XServer startXvfb(std::vector<std::string> command, const std::vector<std::string> &binds, int width, int height,
-                  const std::vector<std::string> &options)
+XServer startXvfb(std::vector<std::string> command, const std::vector<std::string> &binds, int width,
+                  int height, const std::vector<std::string> &options)
 {
     std::array<int, 2> fds{};
     if (pipe2(fds.data(), O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    command.insert(command.end(),
-                   {"-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+    command.insert(command.end(), {"-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
+                                   "tcp", "-noreset"});
     command.insert(command.end(), options.begin(), options.end());
     XServer server;
     try {
@@ -122,8 +122,8 @@ XServer startXServer(int width, int height, const std::vector<std::string> &opti
 {
 #ifdef ORVALEN_OWN_XSERVER
     // Xvfb runs /usr/bin/xkbcomp, which becomes the root's, under the emulator.
-    return startXvfb({ORVALEN_OWN_XSERVER}, {"--ro-bind", ORVALEN_OWN_XKBCOMP, "/usr/bin/xkbcomp"}, width, height,
-                     options);
+    return startXvfb({ORVALEN_OWN_XSERVER}, {"--ro-bind", ORVALEN_OWN_XKBCOMP, "/usr/bin/xkbcomp"}, width,
+                     height, options);
 #else
     return startMachineXServer(width, height, options);
 #endif
