@@ -99,7 +99,8 @@ XServer startXvfb(std::vector<std::string> command, const std::vector<std::strin
         server.scratch = std::make_unique<ScratchDir>("xserver");
         // Its GLX loads its own system's Mesa drivers, whatever LIBGL_DRIVERS_PATH
         // names for the program (the root's, where a cross build runs natively).
-        std::vector<std::string> env = environmentWith(privateHome(*server.scratch), {"LIBGL_DRIVERS_PATH"});
+        const std::vector<std::string> env =
+            environmentWith(privateHome(*server.scratch), {"LIBGL_DRIVERS_PATH"});
         server.process =
             std::make_unique<Process>(spawnFromDesktopSystem(command, env, {{fds[1]}, {}, false}, binds));
     } catch (...) {
