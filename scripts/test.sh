@@ -37,13 +37,16 @@ if cross_row "$preset"; then
     # runs the preset leaves out).
     if [ "$cases" = display ] && [ $# -eq 0 ]; then
         set -- -L '^(display|package|stress)$'
-        # Those cases' programs alone, which saves a cross build a third of its time.
+        # Those cases' programs alone: the rest would be built for nothing.
         targets="--target orvalen_display_cases"
     fi
 fi
 case $preset in
 release) build=build ;;
-cross) build=build-$arch ;;
+cross)
+    [ -n "$arch" ] || { echo "test.sh: name the architecture, not the cross preset: scripts/test.sh ARCH" >&2; exit 2; }
+    build=build-$arch
+    ;;
 *) build=build-$preset ;;
 esac
 "$root/scripts/install-deps.sh" build test
@@ -57,9 +60,7 @@ lock_build_dir test.sh "$build"
 "$root/scripts/renew-build-dir.sh" "$root/$build"
 if [ -n "$arch" ]; then
     "$root/scripts/install-deps.sh" cross
-    root_status=0
-    "$root/scripts/make-cross-root.sh" "$root/$build/system" "$arch" || root_status=$?
-    [ "$root_status" -eq 0 ] || exit "$root_status"
+    "$root/scripts/make-cross-root.sh" "$root/$build/system" "$arch"
 fi
 
 # The suite runs in a sandbox of its own, so that an interrupt leaves nothing
