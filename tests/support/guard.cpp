@@ -88,16 +88,19 @@ pid_t guardProcess(pid_t pid, bool group)
     _exit(0);
 }
 
-// Removes the folder named by $1, again while something still writes into
-// it (rm then fails with "Directory not empty"), for up to 4 s.
+// Removes the folder named by $1, and again and again for 4 s: what writes
+// into it (a desktop and what it started) is ended by its own guard
+// meanwhile, within 2 s, and until then may still write into it (rm then
+// fails with "Directory not empty") or make it anew, as mutter did once
+// after a first removal had succeeded.
 constexpr const char *folderRemoval = R"(
 tries=0
 while [ "$tries" -lt 40 ]; do
     rm -rf -- "$1" 2>/dev/null
-    [ -e "$1" ] || exit 0
     sleep 0.1
     tries=$((tries + 1))
 done
+rm -rf -- "$1"
 )";
 
 pid_t guardFolder(const std::string &path)

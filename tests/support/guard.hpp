@@ -20,8 +20,8 @@ pid_t guardProcess(pid_t pid, bool group);
 
 // Starts a guard that, once this process has ended, removes the folder with
 // all that is in it. A program that the case started may still be writing
-// there until its own guard has ended it (up to 2 s), so the removal is
-// tried again until the folder is gone, for up to 4 s.
+// there, or make the folder anew, until its own guard has ended it (up to
+// 2 s), so the removal is done again and again for 4 s.
 pid_t guardFolder(const std::string &path);
 
 // Ends a guard whose work this process has done itself, and reaps it.
