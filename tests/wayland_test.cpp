@@ -1,5 +1,5 @@
 // The same orvalen binary on GLFW's Wayland build, and on its usual X11 build
-// through XWayland, under each desktop of the table in desktop.hpp (weston,
+// through XWayland, under each desktop of the table in desktops.cpp (weston,
 // sway tiled and floating, KWin and mutter) at each of its output scales, and
 // under cage, the kiosk. The picture must keep its size in screen units and
 // its background must be opaque: both go wrong only where the compositor
@@ -14,7 +14,6 @@
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
-#include "sway.hpp"
 #include "window_probe.hpp"
 
 #include <gtest/gtest.h>
@@ -24,6 +23,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -617,5 +620,60 @@ std::string lostCaseName(const testing::TestParamInfo<LostCase> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, CompositorLost, testing::ValuesIn(lostCases()), lostCaseName);
+
+// The words of the lists that the private desktop system's script installs
+// (packages="..." and its additions by release).
+std::set<std::string> desktopSystemPackages()
+{
+    std::ifstream in(std::string(ORVALEN_SOURCE_DIR) + "/scripts/make-desktop-system.sh");
+    const std::string script{std::istreambuf_iterator<char>(in), {}};
+    std::set<std::string> packages;
+    const std::regex list(R"re(\bpackages="([^"]*)")re");
+    for (std::sregex_iterator at(script.begin(), script.end(), list), end; at != end; ++at) {
+        std::istringstream words((*at)[1].str());
+        for (std::string word; words >> word;)
+            packages.insert(word);
+    }
+    return packages;
+}
+
+// The packages that the source package's Build-Depends name, a line each.
+std::set<std::string> buildDependencies()
+{
+    std::ifstream in(std::string(ORVALEN_SOURCE_DIR) + "/packaging/debian/control");
+    std::set<std::string> packages;
+    bool inField = false;
+    const std::regex entry(R"(^ ([a-z0-9][a-z0-9.+-]*)[ ,])");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Build-Depends:", 0) == 0)
+            inField = true;
+        else if (inField && !line.empty() && line[0] != ' ' && line[0] != '#')
+            inField = false;
+        std::smatch name;
+        if (inField && std::regex_search(line, name, entry))
+            packages.insert(name[1].str());
+    }
+    return packages;
+}
+
+// A desktop's row names its packages; the private system that the suite runs
+// it from, and the source package whose tests run it from PATH, must both
+// install each, or the desktop's cases would skip there as missing.
+TEST(DesktopTable, EachDesktopsPackagesAreInTheDesktopSystemAndTheSourcePackage)
+{
+    const std::set<std::string> system = desktopSystemPackages();
+    const std::set<std::string> control = buildDependencies();
+    ASSERT_TRUE(system.count("xwayland") == 1) << "no package list read from make-desktop-system.sh";
+    ASSERT_TRUE(control.count("xwayland") == 1) << "no Build-Depends read from packaging/debian/control";
+    for (const Desktop &desktop : desktops()) {
+        EXPECT_FALSE(desktop.packages.empty()) << desktop.name << " names no package";
+        for (const std::string &package : desktop.packages) {
+            EXPECT_EQ(system.count(package), 1U) << desktop.name << ": " << package
+                                                 << " is not in scripts/make-desktop-system.sh";
+            EXPECT_EQ(control.count(package), 1U) << desktop.name << ": " << package
+                                                  << " is not in packaging/debian/control's Build-Depends";
+        }
+    }
+}
 
 } // namespace

@@ -6,7 +6,6 @@
 
 #include "desktop_system.hpp"
 #include "orvalen.hpp"
-#include "sway.hpp"
 #include "unprivileged.hpp"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "compositor.hpp"
 
 #include "desktop_system.hpp"
+#include "png.hpp"
 #include "window_probe.hpp"
 
 #include <array>
@@ -36,11 +37,12 @@ std::vector<std::string> environmentOn(const Compositor &compositor, std::vector
 
 Compositor::~Compositor()
 {
-    remote.reset();
+    testSession.reset();
     process.reset();
-    for (const std::string &display : {xDisplay, xServicesDisplay})
-        if (!display.empty())
-            removeStaleDisplay(display);
+    if (!xDisplay.empty())
+        removeStaleDisplay(xDisplay);
+    for (const std::string &display : otherXDisplays)
+        removeStaleDisplay(display);
     if (!runtimeDir.empty()) {
         std::error_code ignored;
         fs::remove_all(runtimeDir, ignored);
@@ -58,25 +60,47 @@ void makePrivateFolders(Compositor &compositor, const std::string &name)
     compositor.runtimeGuard = Guard(guardFolder(dir));
 }
 
-std::string announceSession()
+namespace {
+
+// How many lines of the session file every compositor writes, before its own.
+constexpr std::size_t sharedSessionLines = 3;
+
+// The lines of the session file, once it has been written.
+std::vector<std::string> sessionLines(const Compositor &compositor)
 {
-    return "printf '%s\\n' \"$WAYLAND_DISPLAY\" \"${DISPLAY:-}\" \"${XAUTHORITY:-}\" \"${SWAYSOCK:-}\" "
-           ">\"$XDG_RUNTIME_DIR/session.new\"\n"
+    std::ifstream in(compositor.runtimeDir + "/session");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+std::string announceSession(const std::vector<std::string> &ownVariables)
+{
+    std::string values = "\"$WAYLAND_DISPLAY\" \"${DISPLAY:-}\" \"${XAUTHORITY:-}\"";
+    for (const std::string &name : ownVariables)
+        values += " \"${" + name + ":-}\"";
+    return "printf '%s\\n' " + values + " >\"$XDG_RUNTIME_DIR/session.new\"\n" +
            "mv \"$XDG_RUNTIME_DIR/session.new\" \"$XDG_RUNTIME_DIR/session\"\n";
 }
 
 bool readSession(Compositor &compositor)
 {
-    std::ifstream in(compositor.runtimeDir + "/session");
-    std::array<std::string, 4> lines;
-    for (std::string &line : lines)
-        if (!std::getline(in, line))
-            return false;
+    const std::vector<std::string> lines = sessionLines(compositor);
+    if (lines.size() < sharedSessionLines)
+        return false;
     compositor.socket = lines[0];
     compositor.xDisplay = lines[1];
     compositor.xAuthority = lines[2];
-    compositor.ipcSocket = lines[3];
     return true;
+}
+
+std::string announcedOwn(const Compositor &compositor, std::size_t place)
+{
+    const std::vector<std::string> lines = sessionLines(compositor);
+    return sharedSessionLines + place < lines.size() ? lines[sharedSessionLines + place] : std::string();
 }
 
 std::string sessionBusAddress(const Compositor &compositor)
@@ -163,14 +187,30 @@ bool closeThroughXwayland(const Compositor &compositor, pid_t /*pid*/)
 
 void endTestSession(const Compositor &compositor)
 {
-    if (compositor.remote)
-        stop(compositor.remote->child);
+    if (compositor.testSession)
+        stop(compositor.testSession->child);
 }
 
 Image hostScreenshot(const Compositor &compositor)
 {
     const XConnection x = connectTo(compositor.host->display);
     return capture(x.get(), rootWindow(x.get()));
+}
+
+Image grimScreenshot(const Compositor &compositor)
+{
+    const std::string path = compositor.runtimeDir + "/shot.png";
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    // At the output's own scale, without the pointer, uncompressed.
+    const RunResult result = runFromDesktopSystem(
+        {"grim", "-l", "0", path},
+        environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir, "WAYLAND_DISPLAY=" + compositor.socket},
+                        {"DISPLAY"}),
+        milliseconds(15000));
+    if (result.timedOut || !result.ending.exited || result.ending.status != 0 || !fs::exists(path))
+        return {};
+    return readPng(path);
 }
 
 } // namespace testsupport

@@ -1,5 +1,5 @@
-// A private Wayland compositor for one test, as every desktop (weston.hpp,
-// sway.hpp, kwin.hpp, mutter.hpp, cage.hpp) starts it: its runtime folder and
+// A private Wayland compositor for one test, as every desktop (weston.cpp,
+// sway.cpp, kwin.cpp, mutter.cpp, cage.cpp) starts it: its runtime folder and
 // home, its session, the X server it may be shown in, the environments of the
 // programs on it, and what the desktops share: the output's size, its grey
 // background and the wait for it.
@@ -43,13 +43,13 @@ struct Compositor {
     Guard runtimeGuard;               // removes it should this process end without the destructor
     std::string socket;               // the WAYLAND_DISPLAY name within it
     std::string xDisplay;             // XWayland's DISPLAY (":N"), when started with it
-    std::string xServicesDisplay;     // the second display that mutter keeps for its own services
-    std::string ipcSocket;            // sway's command socket (SWAYSOCK)
+    std::vector<std::string> otherXDisplays; // further displays its XWayland holds (mutter's services)
     std::string xAuthority;           // the cookie file its XWayland asks for, if any
     double x11Scale = 1;              // the scale told to X11 programs through Xft.dpi
     std::unique_ptr<Process> process;
-    std::unique_ptr<Process> remote; // mutter's remote desktop session, which casts its monitor
-    unsigned long castNode = 0;      // the PipeWire node of that cast
+    // The session that the suite itself holds with the desktop, if any
+    // (mutter's remote desktop, which casts its monitor and types keys).
+    std::unique_ptr<Process> testSession;
     Compositor() = default;
     Compositor(const Compositor &) = delete;
     Compositor(Compositor &&) = default;
@@ -67,13 +67,18 @@ std::vector<std::string> environmentOn(const Compositor &compositor, std::vector
 void makePrivateFolders(Compositor &compositor, const std::string &name);
 
 // Shell lines that a compositor's start-up program runs to tell the test the
-// session's environment: they write the Wayland socket, X display, XWayland
-// cookie file and sway's command socket, as the compositor set them, to the
-// file "session" in the runtime folder, whole or not at all.
-std::string announceSession();
+// session's environment: they write the Wayland socket, X display and XWayland
+// cookie file, then the desktop's own variables (sway's SWAYSOCK), as the
+// compositor set them, to the file "session" in the runtime folder, a line
+// each, whole or not at all.
+std::string announceSession(const std::vector<std::string> &ownVariables = {});
 
 // Reads what announceSession wrote into the compositor; false until it has.
 bool readSession(Compositor &compositor);
+
+// The announced value of the desktop's own variable at that place in
+// announceSession's list; empty when there is none.
+std::string announcedOwn(const Compositor &compositor, std::size_t place);
 
 // The address of the private session bus that withSessionBus starts, in the
 // compositor's runtime folder.
@@ -121,14 +126,17 @@ void waitForBackground(Compositor &compositor, Shooter shoot, milliseconds timeo
 // on; whether such a window was there to ask. The pid is not needed.
 bool closeThroughXwayland(const Compositor &compositor, pid_t pid);
 
-// Ends the session that the suite itself holds with the desktop, if any
-// (mutter's remote desktop, which casts the pictures and types the keys): a
+// Ends the session that the suite itself holds with the desktop, if any: a
 // desktop's end would not have it open, and mutter 43 does not end on SIGTERM
 // while it is.
 void endTestSession(const Compositor &compositor);
 
 // Takes a screenshot of the X server that the compositor's output is a window
-// of (KWin's, mutter's), which the output fills; empty when none came.
+// of (KWin's), which the output fills; empty when none came.
 Image hostScreenshot(const Compositor &compositor);
+
+// Takes a screenshot of a wlroots compositor's output (sway's, cage's) through
+// grim, in output pixels; empty when none came.
+Image grimScreenshot(const Compositor &compositor);
 
 } // namespace testsupport

@@ -1,8 +1,9 @@
 // The Wayland desktops that the suite runs the program under, one row each:
 // how it is found, started, pictured and closed, how it places a window, and
-// the scales it is run at. A new desktop is a file of its own (as kwin.cpp)
-// and one row in desktops(). cage, the kiosk, is no row: it runs the program
-// as its one application rather than beside it, and has no close.
+// the scales it is run at. A desktop is a file of its own (kwin.cpp, say),
+// which makes its row with the fields named, and one line in desktops()
+// (desktops.cpp). cage, the kiosk, is no row: it runs the program as its one
+// application rather than beside it, and has no close.
 #pragma once
 
 #include "compositor.hpp"
@@ -30,6 +31,9 @@ using Closer = bool (*)(const Compositor &, pid_t);
 struct Desktop {
     std::string name;       // as a case is printed: "sway tiled"
     std::string identifier; // as a case is named: "SwayTiled"
+    // Debian's packages that bring it, beside XWayland's: the private desktop
+    // system and the source package's test dependencies must hold each.
+    std::vector<std::string> packages;
     // Why it cannot run here, with XWayland for the X11 build; empty when it can.
     std::string (*whyNot)(bool xwayland) = nullptr;
     // Starts it at the output scale, with XWayland for the X11 build, and

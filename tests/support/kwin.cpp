@@ -63,8 +63,9 @@ void writeOutputSettings(const ScratchDir &home, int width, int height, const st
         << R"("position": {"x": 0, "y": 0}, "priority": 0}]}]}])" << '\n';
 }
 
-} // namespace
 
+// Whether KWin, D-Bus, swaybg and Xvfb are installed (and Xwayland, for
+// XWayland); the reason when not.
 std::string whyNoKwin(bool xwayland)
 {
     std::vector<std::string> programs{"kwin_wayland", "dbus-daemon", "dbus-send", "swaybg", "Xvfb"};
@@ -73,6 +74,11 @@ std::string whyNoKwin(bool xwayland)
     return whyMissing(programs);
 }
 
+// Starts KWin at the given output scale (fractional ones too), with its
+// XWayland when asked, and a grey background drawn by swaybg, since KWin alone
+// shows black; waits until that background is on the output. Where KWin leaves
+// X11 programs to scale themselves (KWin 6), it publishes Xft.dpi at the
+// scale, as Plasma does.
 Compositor startKwin(double scale, bool xwayland)
 {
     Compositor kwin;
@@ -127,6 +133,8 @@ Compositor startKwin(double scale, bool xwayland)
     return kwin;
 }
 
+// The scale that KWin gave its output, from its support information; 0 when
+// it did not say.
 double kwinOutputScale(const Compositor &kwin)
 {
     const std::optional<std::string> reply =
@@ -139,6 +147,8 @@ double kwinOutputScale(const Compositor &kwin)
     return at == std::string::npos ? 0 : std::strtod(reply->c_str() + at + label.size(), nullptr);
 }
 
+// Asks KWin to close the windows of the process, through a script; whether
+// KWin took it.
 bool kwinClose(const Compositor &kwin, pid_t pid)
 {
     // KWin 6 lists windows with windowList, KWin 5 with clientList.
@@ -152,6 +162,25 @@ bool kwinClose(const Compositor &kwin, pid_t pid)
                             {"/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script,
                              "string:orvalen-close-" + pidText}) &&
            sendOnSessionBus(kwin, "org.kde.KWin", {"/Scripting", "org.kde.kwin.Scripting.start"});
+}
+
+} // namespace
+
+Desktop kwinDesktop()
+{
+    Desktop kwin;
+    kwin.name = "KWin";
+    kwin.identifier = "KWin";
+    kwin.packages = {"kwin-wayland", "dbus", "swaybg", "xvfb"};
+    kwin.whyNot = whyNoKwin;
+    kwin.start = startKwin;
+    kwin.shoot = hostScreenshot;
+    kwin.closeWayland = kwinClose;
+    kwin.closeX11 = kwinClose;
+    kwin.outputScale = kwinOutputScale;
+    kwin.placement = Placement::framed;
+    kwin.scales = {1, 1.5, 2};
+    return kwin;
 }
 
 } // namespace testsupport

@@ -96,9 +96,9 @@ void readXDisplays(Compositor &mutter, const std::string &log)
     const std::string named = log.substr(second + services.size(), secondEnd - second - services.size());
     const std::string socketPath = "unix:/tmp/.X11-unix/X";
     if (named.rfind(':', 0) == 0)
-        mutter.xServicesDisplay = named;
+        mutter.otherXDisplays.push_back(named);
     else if (named.rfind(socketPath, 0) == 0)
-        mutter.xServicesDisplay = ":" + named.substr(socketPath.size());
+        mutter.otherXDisplays.push_back(":" + named.substr(socketPath.size()));
 }
 
 // How many X pixels XWayland gives each screen unit: its screen's width over
@@ -132,8 +132,12 @@ unsigned long lastNumberAfter(const std::string &output, const std::string &word
     return number;
 }
 
-} // namespace
+// The PipeWire node of the test session's screen cast; 0 until it is up.
+unsigned long castNode(const Compositor &mutter) { return lastNumberAfter(readOut(mutter.testSession->child), "node"); }
 
+// Whether mutter, D-Bus and dbus-send, PipeWire, WirePlumber and GStreamer are
+// installed (and Xwayland, xrdb and xrandr, for XWayland), and the session helper
+// built; the reason when not.
 std::string whyNoMutter(bool xwayland)
 {
     if (std::string(ORVALEN_MUTTER_SESSION).empty())
@@ -145,6 +149,11 @@ std::string whyNoMutter(bool xwayland)
     return whyMissing(programs);
 }
 
+// Starts mutter at the given output scale, with its XWayland when asked;
+// there it publishes Xft.dpi as 96 times the scale, as a GNOME session does
+// for X11 programs. A fractional scale turns on mutter's framebuffer scaling,
+// as GNOME's fractional scaling does. Waits until mutter's socket (and XWayland's display)
+// is up.
 Compositor startMutter(double scale, bool xwayland)
 {
     Compositor mutter;
@@ -208,20 +217,16 @@ Compositor startMutter(double scale, bool xwayland)
     // helper waits for them.
     std::vector<std::string> helper = emulatorCommand();
     helper.insert(helper.end(), {ORVALEN_MUTTER_SESSION, std::to_string(scale)});
-    mutter.remote = std::make_unique<Process>(spawn(
+    mutter.testSession = std::make_unique<Process>(spawn(
         helper,
         environmentWith(
             {"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter), asanOptionsWithoutLeakCheck()}, {})));
     waitUntil(
         milliseconds(20000),
-        [&] {
-            mutter.castNode = lastNumberAfter(readOut(mutter.remote->child), "node");
-            return mutter.castNode != 0 || !isRunning(mutter.remote->child);
-        },
-        milliseconds(50));
-    if (mutter.castNode == 0)
+        [&] { return castNode(mutter) != 0 || !isRunning(mutter.testSession->child); }, milliseconds(50));
+    if (castNode(mutter) == 0)
         throw std::runtime_error("mutter's remote desktop session did not start: " +
-                                 readErr(mutter.remote->child));
+                                 readErr(mutter.testSession->child));
     // GNOME tells X11 programs the scale of XWayland's screen, and mutter
     // scales their windows by the rest.
     if (xwayland) {
@@ -233,13 +238,14 @@ Compositor startMutter(double scale, bool xwayland)
     return mutter;
 }
 
+// A frame of mutter's screen cast, in the monitor's pixels; empty when none came.
 Image mutterScreenshot(const Compositor &mutter)
 {
     const std::string shot = mutter.runtimeDir + "/shot.png";
     std::error_code ignored;
     fs::remove(shot, ignored);
     const RunResult result = runFromDesktopSystem({"gst-launch-1.0", "-q", "pipewiresrc",
-                                                   "path=" + std::to_string(mutter.castNode), "num-buffers=1",
+                                                   "path=" + std::to_string(castNode(mutter)), "num-buffers=1",
                                                    "!", "videoconvert", "!", "video/x-raw,format=RGBA", "!",
                                                    "pngenc", "!", "filesink", "location=" + shot},
                                                   environmentOn(mutter, {}), milliseconds(15000));
@@ -247,6 +253,9 @@ Image mutterScreenshot(const Compositor &mutter)
     return taken && fs::exists(shot) ? readPng(shot) : Image{};
 }
 
+// The scale that mutter gave its output, through its DisplayConfig on the
+// session bus; 0 when it does not say, or when it took a fractional scale
+// without scaling its framebuffer.
 double mutterOutputScale(const Compositor &mutter)
 {
     const std::optional<std::string> reply = sendOnSessionBus(
@@ -267,13 +276,37 @@ double mutterOutputScale(const Compositor &mutter)
     return given == std::floor(given) || logical ? given : 0;
 }
 
-bool mutterClose(const Compositor &mutter)
+// Closes the focused window with Alt+F4, GNOME's close shortcut; whether the
+// keys were sent.
+bool mutterClose(const Compositor &mutter, pid_t /*pid*/)
 {
-    const unsigned long before = lastNumberAfter(readOut(mutter.remote->child), "keys");
-    if (mutter.remote->child.pid <= 0 || kill(mutter.remote->child.pid, SIGUSR1) != 0)
+    const Child &session = mutter.testSession->child;
+    const unsigned long before = lastNumberAfter(readOut(session), "keys");
+    if (session.pid <= 0 || kill(session.pid, SIGUSR1) != 0)
         return false;
-    return waitUntil(milliseconds(10000),
-                     [&] { return lastNumberAfter(readOut(mutter.remote->child), "keys") > before; });
+    return waitUntil(milliseconds(10000), [&] { return lastNumberAfter(readOut(session), "keys") > before; });
+}
+
+} // namespace
+
+Desktop mutterDesktop()
+{
+    Desktop mutter;
+    mutter.name = "mutter";
+    mutter.identifier = "Mutter";
+    mutter.packages = {"mutter",          "dbus",           "pipewire",
+                       "wireplumber",     "gstreamer1.0-pipewire", "gstreamer1.0-tools",
+                       "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good"};
+    mutter.whyNot = whyNoMutter;
+    mutter.start = startMutter;
+    mutter.shoot = mutterScreenshot;
+    mutter.closeWayland = mutterClose; // the focused window, which the program's is
+    mutter.closeX11 = mutterClose;
+    mutter.outputScale = mutterOutputScale;
+    mutter.placement = Placement::framed;
+    mutter.x11FrameOverlap = 1; // mutter draws a line of its frame over an X11 window's edge
+    mutter.scales = {1, 1.5, 2};
+    return mutter;
 }
 
 } // namespace testsupport

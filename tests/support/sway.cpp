@@ -53,7 +53,7 @@ void writeAnnounce(const std::string &path, bool xwayland)
     std::ofstream out(path);
     if (xwayland)
         out << "xhost \"+si:localuser:$ORVALEN_TEST_USER\" >/dev/null || exit 1\n";
-    out << announceSession();
+    out << announceSession({"SWAYSOCK"});
 }
 
 // The name of the user the test runs as, for xhost.
@@ -65,17 +65,17 @@ std::string userName()
     return name;
 }
 
-// The environment for the compositor's clients that the test starts: its
-// sockets and runtime folder, no X display.
+// The environment for swaymsg: sway's sockets and runtime folder, no X
+// display. Its command socket is the first of its own announced variables.
 std::vector<std::string> clientEnvironment(const Compositor &compositor)
 {
     return environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir,
-                            "WAYLAND_DISPLAY=" + compositor.socket, "SWAYSOCK=" + compositor.ipcSocket},
+                            "WAYLAND_DISPLAY=" + compositor.socket, "SWAYSOCK=" + announcedOwn(compositor, 0)},
                            {"DISPLAY"});
 }
 
-} // namespace
-
+// Whether sway, swaymsg and grim are installed (and xhost, for XWayland); the
+// reason when not.
 std::string whyNoSway(bool xwayland)
 {
     std::vector<std::string> programs{"sway", "swaymsg", "grim"};
@@ -84,6 +84,10 @@ std::string whyNoSway(bool xwayland)
     return whyMissing(programs);
 }
 
+// Starts sway headless with the pixman renderer at the given output scale
+// (fractional ones too), and waits until its background is on the output. sway
+// will not run as root, so a root test runs it as nobody; with xwayland, its
+// XWayland is told to let the test's own user in, as it admits only sway's.
 Compositor startSway(double scale, SwayLayout layout, bool xwayland)
 {
     Compositor sway;
@@ -111,24 +115,35 @@ Compositor startSway(double scale, SwayLayout layout, bool xwayland)
     return sway;
 }
 
-Image grimScreenshot(const Compositor &compositor)
-{
-    const std::string path = compositor.runtimeDir + "/shot.png";
-    std::error_code ignored;
-    fs::remove(path, ignored);
-    // At the output's own scale, without the pointer, uncompressed.
-    const RunResult result =
-        runFromDesktopSystem({"grim", "-l", "0", path}, clientEnvironment(compositor), milliseconds(15000));
-    if (result.timedOut || !result.ending.exited || result.ending.status != 0 || !fs::exists(path))
-        return {};
-    return readPng(path);
-}
+Compositor startTiled(double scale, bool xwayland) { return startSway(scale, SwayLayout::tiled, xwayland); }
+Compositor startFloating(double scale, bool xwayland) { return startSway(scale, SwayLayout::floating, xwayland); }
 
+// Asks sway to close the windows of the process, as a user's kill binding
+// does; whether sway took the command.
 bool swayClose(const Compositor &sway, pid_t pid)
 {
     const RunResult result = runFromDesktopSystem({"swaymsg", "[pid=" + std::to_string(pid) + "] kill"},
                                                   clientEnvironment(sway), milliseconds(15000));
     return !result.timedOut && result.ending.exited && result.ending.status == 0;
+}
+
+} // namespace
+
+Desktop swayDesktop(SwayLayout layout)
+{
+    Desktop sway;
+    const bool tiled = layout == SwayLayout::tiled;
+    sway.name = tiled ? "sway tiled" : "sway floating";
+    sway.identifier = tiled ? "SwayTiled" : "SwayFloating";
+    sway.packages = {"sway", "swaybg", "grim"};
+    sway.whyNot = whyNoSway;
+    sway.start = tiled ? startTiled : startFloating;
+    sway.shoot = grimScreenshot;
+    sway.closeWayland = swayClose;
+    sway.closeX11 = swayClose;
+    sway.placement = tiled ? Placement::tiled : Placement::floating;
+    sway.scales = {1, 1.5, 2};
+    return sway;
 }
 
 } // namespace testsupport

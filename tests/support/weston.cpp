@@ -31,8 +31,9 @@ void writeConfig(const std::string &path)
         << "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n";
 }
 
-} // namespace
 
+// Whether weston, its screenshooter and Xvfb are installed (and Xwayland, for
+// XWayland); the reason when not.
 std::string whyNoWeston(bool xwayland)
 {
     std::vector<std::string> programs{"weston", "weston-screenshooter", "Xvfb"};
@@ -41,6 +42,12 @@ std::string whyNoWeston(bool xwayland)
     return whyMissing(programs);
 }
 
+// Starts weston at the given whole output scale (weston takes no fractional
+// one), and waits for its socket. Its output is a window on a private Xvfb,
+// whose pointer and keyboard give it a seat, as every desktop has: GLFW 3.4.0
+// crashes on a compositor without one, such as weston's headless backend. With
+// xwayland, weston also serves X clients through XWayland, which it starts
+// when the first one connects; its display is read from weston's log.
 Compositor startWeston(double scale, bool xwayland)
 {
     const int wholeScale = static_cast<int>(scale);
@@ -96,6 +103,7 @@ Compositor startWeston(double scale, bool xwayland)
     return compositor;
 }
 
+// Takes a screenshot of weston's whole output, in output pixels; empty when none came.
 Image westonScreenshot(const Compositor &compositor)
 {
     const fs::path shots = fs::path(compositor.runtimeDir) / "shots";
@@ -113,6 +121,24 @@ Image westonScreenshot(const Compositor &compositor)
         std::find_if(fs::directory_iterator(shots), fs::directory_iterator(),
                      [](const fs::directory_entry &entry) { return entry.path().extension() == ".png"; });
     return png == fs::directory_iterator() ? Image{} : readPng(png->path().string());
+}
+
+} // namespace
+
+Desktop westonDesktop()
+{
+    Desktop weston;
+    weston.name = "weston";
+    weston.identifier = "Weston";
+    weston.packages = {"weston", "xvfb"};
+    weston.whyNot = whyNoWeston;
+    weston.start = startWeston;
+    weston.shoot = westonScreenshot;
+    weston.closeX11 = closeThroughXwayland; // it has no close command for Wayland windows
+    weston.placement = Placement::framed;
+    weston.leavesTitleBarsToClients = true;
+    weston.scales = {1, 2}; // it takes no fractional scale
+    return weston;
 }
 
 } // namespace testsupport
