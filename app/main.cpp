@@ -1,16 +1,9 @@
 // orvalen x1 y1 x2 y2 x3 y3: shows the triangle with these corners in a window.
 #include "coordinates.hpp"
+#include "exit_status.hpp"
 #include "triangle.hpp"
 
 #include <cstdio>
-
-namespace {
-
-constexpr int statusShownAndClosed = 0;
-constexpr int statusNoWindow = 1;
-constexpr int statusUsage = 255;
-
-} // namespace
 
 // Checks the argument count, reads the six numbers and shows the triangle.
 int main(int argc, char *argv[])

@@ -1,5 +1,7 @@
 // Whether the window closed because its display went away rather than at the
-// user's request.
+// user's request. Built for X11 (display_lost_x11.cpp) and Wayland
+// (display_lost_wayland.cpp) where GLFW may have them, and as nothing where
+// it has neither (display_lost_null.cpp); CMake chooses.
 #pragma once
 
 // The Wayland connection of GLFW's window, as far as the program can ask it
@@ -22,9 +24,10 @@ void surviveBrokenConnections();
 // program with status 1 and one line that says why, in place of Xlib's own
 // report (six lines for an error, one without the program's name for a lost
 // connection). Only for a window that GLFW opened on X11; nothing elsewhere.
-// Called once the window is up: GLFW 3.3 resets Xlib's error handler to the
-// default after each piece of its own work that may fail (creating the window
-// and its context), and does no such work once the window is there.
+// Called once the window is up: GLFW sets an error handler of its own around
+// each piece of its work that may fail (creating the window and its context),
+// and then sets the default again (GLFW 3.2 to 3.3.6, at least) or the one
+// before (3.3.10); it does no such work once the window is there.
 void endOnX11Faults();
 
 // Finds the Wayland connection of the window that GLFW has opened, if any.

@@ -10,6 +10,8 @@
 // infinity rather than being undefined, so any coordinate may reach glVertex3f.
 static_assert(std::numeric_limits<float>::is_iec559, "coordinates are narrowed as IEEE floats");
 
+void clearToBlack() { glClearColor(0.0F, 0.0F, 0.0F, 1.0F); }
+
 void drawFrame(Triangle triangle)
 {
     glClear(GL_COLOR_BUFFER_BIT);

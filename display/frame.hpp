@@ -12,5 +12,10 @@ struct Triangle {
     double y3;
 };
 
+// Sets the current context's clear colour to an opaque black, once per
+// context: GL's initial one has alpha 0, which compositors that use the
+// window's alpha (Wayland's) show as transparent.
+void clearToBlack();
+
 // Draws one frame into the current context: black, then the triangle.
 void drawFrame(Triangle triangle);

@@ -5,6 +5,7 @@
 // the page asks it to.
 #include "frame_loop.hpp"
 
+#include "exit_status.hpp"
 #include "immediate_gl_web.hpp"
 #include "pixel_ratio_web.hpp"
 #include "viewport.hpp"
@@ -38,7 +39,7 @@ void oneFrame(void *state)
     if (glfwWindowShouldClose(loop->window) != GLFW_FALSE) {
         emscripten_cancel_main_loop();
         glfwTerminate();
-        std::exit(0);
+        std::exit(statusShownAndClosed);
     }
     if (emscripten_is_webgl_context_lost(loop->context) == EM_FALSE) {
         // Resizing the store keeps GL's viewport at its old size, and the
@@ -64,13 +65,13 @@ EM_BOOL keepLostContext(int /*eventType*/, const void * /*reserved*/, void * /*u
 EM_BOOL remakeRestoredContext(int /*eventType*/, const void * /*reserved*/, void * /*userData*/)
 {
     startImmediateGl();
-    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+    clearToBlack();
     return EM_TRUE;
 }
 
 } // namespace
 
-void runFrames(GLFWwindow *window, Triangle triangle, WaylandConnection /*wayland*/)
+bool runFrames(GLFWwindow *window, Triangle triangle)
 {
     startImmediateGl();
     watchDevicePixels();
@@ -80,11 +81,12 @@ void runFrames(GLFWwindow *window, Triangle triangle, WaylandConnection /*waylan
     // Emscripten unwinds the caller's stack to hand control back to the browser,
     // so the loop's state must not live on it; it is never freed, as the loop
     // runs for the page's whole life.
-    auto *loop = new Loop{window, triangle,
-                          emscripten_webgl_get_current_context()}; // NOLINT(cppcoreguidelines-owning-memory)
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
+    auto *loop = new Loop{window, triangle, emscripten_webgl_get_current_context()};
     // The first frame is drawn at once: the browser shows it with its next
     // frame, one frame sooner than if it waited for the loop's first call.
     oneFrame(loop);
     // 0: the browser's own frame rate (requestAnimationFrame); 1: do not return.
     emscripten_set_main_loop_arg(oneFrame, loop, 0, 1);
+    return false; // not reached: the call above does not return
 }

@@ -65,7 +65,8 @@ struct Immediate {
 };
 
 // GL keeps its state with the context, out of its caller's sight, and so does
-// this layer, which stands in for part of it: one for the page's one context.
+// this layer, which stands in for part of it: one for the page's one context
+// (CONTRIBUTING.md names each such piece of state).
 Immediate &immediate()
 {
     static Immediate state;

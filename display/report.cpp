@@ -6,30 +6,37 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
-#include <string>
+#include <utility>
 
 namespace {
 
 // Writes the prefix, then the reason on one line, then the line break.
-void reportLine(const char *prefix, const char *reason)
+void reportLine(const char *prefix, const std::string &reason)
 {
-    std::size_t length = std::strlen(reason);
-    while (length > 0 && std::isspace(static_cast<unsigned char>(reason[length - 1])) != 0)
-        --length;
     std::string line = prefix;
-    if (length == 0)
-        line += "GLFW gave no reason";
-    for (std::size_t i = 0; i < length; ++i)
-        line += reason[i] == '\n' || reason[i] == '\r' ? ' ' : reason[i];
+    for (const char c : givenReason(reason))
+        line += c == '\n' || c == '\r' ? ' ' : c;
     line += '\n';
     (void)std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 } // namespace
 
-void reportNoWindow(const char *reason) { reportLine("orvalen: cannot open a window: ", reason); }
+std::string trimmedEnd(std::string text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0)
+        text.pop_back();
+    return text;
+}
 
-void reportDisplayLost(const char *reason) { reportLine("orvalen: lost the display: ", reason); }
+std::string givenReason(std::string reason)
+{
+    std::string trimmed = trimmedEnd(std::move(reason));
+    return trimmed.empty() ? "GLFW gave no reason" : trimmed;
+}
 
-void reportWindowLost(const char *reason) { reportLine("orvalen: lost the window: ", reason); }
+void reportNoWindow(const std::string &reason) { reportLine("orvalen: cannot open a window: ", reason); }
+
+void reportDisplayLost(const std::string &reason) { reportLine("orvalen: lost the display: ", reason); }
+
+void reportWindowLost(const std::string &reason) { reportLine("orvalen: lost the window: ", reason); }

@@ -3,6 +3,7 @@
 #include "triangle.hpp"
 
 #include "display_lost.hpp"
+#include "frame.hpp"
 #include "frame_loop.hpp"
 #include "glfw_error.hpp"
 #include "glfw_start.hpp"
@@ -38,13 +39,9 @@ int drawTriange(double x1, double y1, double x2, double y2, double x3, double y3
     int framebufferHeight = 0;
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
     keepViewport(window, framebufferWidth, framebufferHeight);
-    // An opaque black: GL's initial clear colour has alpha 0, which compositors
-    // that use the window's alpha (Wayland's) show as transparent.
-    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+    clearToBlack();
 
-    const WaylandConnection wayland = waylandConnection();
-    runFrames(window, Triangle{x1, y1, x2, y2, x3, y3}, wayland);
-    const bool lost = reportIfDisplayLost(wayland);
+    const bool lost = runFrames(window, Triangle{x1, y1, x2, y2, x3, y3});
     glfwTerminate();
     return lost ? -1 : 0;
 }

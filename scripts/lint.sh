@@ -1,15 +1,16 @@
 #!/bin/sh
 # Static analysis of the project's own sources with clang-tidy (.clang-tidy) and
 # cppcheck (.cppcheck-suppressions), on the sanitize preset's compilation
-# database, and shellcheck on every shell script; any finding fails it. Also
-# checks the layout against .clang-format.
+# database and, for the browser's own sources (*_web.cpp), with Emscripten's
+# target and headers; and shellcheck on every shell script. Any finding fails
+# it. Also checks the layout against .clang-format.
 # clang-tidy runs on as many files at once as there are cores, and prints one
 # line per file checked, with that file's findings under it.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-"$root/scripts/install-deps.sh" build test check
+"$root/scripts/install-deps.sh" build test check web
 cd "$root"
 "$root/scripts/renew-build-dir.sh" "$root/build-sanitize"
 cmake --preset sanitize >/dev/null
@@ -30,21 +31,45 @@ check_one='
     [ "$result" = ok ]
 '
 # The browser's own sources (*_web.cpp) build only with Emscripten, so they are
-# not in this compilation database; clang-format still checks their layout.
+# not in that database: they are checked with the flags that em++ gives its
+# clang, less its code generator's options, which clang-tidy does not take.
+web_flags="$(em++ --cflags | sed 's/-mllvm [^ ]*//g') -std=c++17 -Idisplay -Iapp -Itests/support"
+web_sysroot=$(printf '%s\n' "$web_flags" | sed -n 's/.*--sysroot=\([^ ]*\).*/\1/p')
+export web_flags
+# shellcheck disable=SC2016 # expanded by the inner shell
+check_web='
+    # shellcheck disable=SC2086 # one word per flag
+    if report=$(clang-tidy --quiet "$1" -- $web_flags 2>&1); then
+        result=ok
+    else
+        result=FINDINGS
+    fi
+    report=$(printf "%s\n" "$report" | grep -v -E "^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$" || true)
+    printf "clang-tidy: %s %s\n%s" "$result" "$1" "${report:+$report
+}"
+    [ "$result" = ok ]
+'
 if find app display tests bench -name '*.cpp' ! -name '*_web.cpp' | sort |
-    xargs -n 1 -P "$jobs" sh -c "$check_one" sh; then
+    xargs -n 1 -P "$jobs" sh -c "$check_one" sh &&
+    find app display tests bench -name '*_web.cpp' | sort |
+    xargs -n 1 -P "$jobs" sh -c "$check_web" sh; then
     echo "clang-tidy: no findings"
 else
     echo "clang-tidy: findings above" >&2
     exit 1
 fi
-
 # normalCheckLevelMaxBranches (cppcheck 2.17) is a note that it followed fewer
 # branches, not a finding; with it, cppcheck would end with status 1.
 cppcheck --project=build-sanitize/compile_commands.json --library=googletest --library=posix \
     --enable=warning,style,performance,portability --inline-suppr --suppress=missingIncludeSystem \
     --suppress=normalCheckLevelMaxBranches --suppressions-list=.cppcheck-suppressions -ibuild-sanitize \
     --error-exitcode=1 --quiet
+# shellcheck disable=SC2046 # one word per file
+cppcheck --std=c++17 -D__EMSCRIPTEN__ -DEMSCRIPTEN -I"$web_sysroot/include" --config-exclude="$web_sysroot" \
+    -Idisplay -Iapp -Itests/support --library=posix --enable=warning,style,performance,portability \
+    --inline-suppr --suppress=missingIncludeSystem --suppress=normalCheckLevelMaxBranches \
+    --suppressions-list=.cppcheck-suppressions --error-exitcode=1 --quiet \
+    $(find app display tests bench -name '*_web.cpp' | sort)
 echo "cppcheck: no findings"
 
 find app display tests bench \( -name '*.cpp' -o -name '*.hpp' \) | sort |

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -47,7 +47,7 @@ std::string systemRoot()
 // The Debian package that brings a program that the tests run.
 std::string debianPackageOf(const std::string &program)
 {
-    static const std::array<std::pair<const char *, const char *>, 12> packages{{
+    static const std::map<std::string, std::string> packages{
         {"Xvfb", "xvfb"},
         {"Xwayland", "xwayland"},
         {"xrdb", "x11-xserver-utils"},
@@ -60,11 +60,9 @@ std::string debianPackageOf(const std::string &program)
         {"dbus-send", "dbus"},
         {"gst-launch-1.0", "gstreamer1.0-tools"},
         {"man", "man-db"},
-    }};
-    for (const auto &[name, package] : packages)
-        if (program == name)
-            return package;
-    return program;
+    };
+    const auto found = packages.find(program);
+    return found == packages.end() ? program : found->second;
 }
 
 // bubblewrap's arguments for /tmp in the system: this machine's, with a

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 namespace {
@@ -21,9 +22,9 @@ void reportDifference(const std::string &text, std::uint64_t read, std::uint64_t
                       static_cast<unsigned long long>(read), static_cast<unsigned long long>(wanted));
 }
 
-} // namespace
-
-int main()
+// Compares every reading and prints the differences and the count; how many
+// differ.
+int differingReadings()
 {
     int differences = 0;
     int compared = 0;
@@ -53,5 +54,17 @@ int main()
     for (const std::string &text : midpointTexts(7, 1000))
         expect(text, bitsOf(std::strtod(text.c_str(), nullptr)));
     (void)std::printf("%d of %d readings differ\n", differences, compared);
-    return differences == 0 ? 0 : 1;
+    return differences;
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        return differingReadings() == 0 ? 0 : 1;
+    } catch (const std::exception &error) {
+        (void)std::printf("the check failed: %s\n", error.what());
+        return 1;
+    }
 }

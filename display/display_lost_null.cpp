@@ -1,6 +1,6 @@
-// Where a display cannot be lost under a running window without GLFW saying
-// so (Windows, the browser), the window closes only when the user closes it,
-// and no write raises a signal.
+// Where GLFW has neither X11 nor Wayland (Windows, macOS, the browser), a
+// display cannot be lost under a running window without GLFW saying so: the
+// window closes only when the user closes it, and no write raises a signal.
 #include "display_lost.hpp"
 
 void surviveBrokenConnections() {}

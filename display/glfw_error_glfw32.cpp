@@ -1,10 +1,8 @@
-// GLFW's last error on the desktop: through glfwGetError on GLFW 3.3 and
-// later, through an error callback that keeps it on GLFW 3.2.
+// GLFW's last error on GLFW 3.2, which has no glfwGetError: an error callback
+// keeps it until it is read.
 #include "glfw_error.hpp"
 
 #include <GLFW/glfw3.h>
-
-#if GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR < 3
 
 #include <string>
 #include <utility>
@@ -22,7 +20,8 @@ struct KeptErrors {
 
 // Where the callback leaves GLFW's errors: GLFW 3.2 hands its error callback
 // no user pointer, so this one function-local object is the least state that
-// can carry an error from the callback to the reader.
+// can carry an error from the callback to the reader (CONTRIBUTING.md names
+// each such piece of state).
 KeptErrors &keptErrors()
 {
     static KeptErrors kept;
@@ -49,16 +48,3 @@ GlfwError lastGlfwError()
     const int code = std::exchange(kept.code, 0);
     return {code, kept.read.c_str()};
 }
-
-#else
-
-void keepGlfwErrors() {}
-
-GlfwError lastGlfwError()
-{
-    const char *description = nullptr;
-    const int code = glfwGetError(&description);
-    return {code, description != nullptr ? description : ""};
-}
-
-#endif
