@@ -49,7 +49,13 @@ check_web='
 }"
     [ "$result" = ok ]
 '
+# A file for a newer GLFW than this system's (display/*_glfw3N.cpp) needs that
+# GLFW's header; the CI leg of a release with it checks that file.
+glfw_minor=$(sed -n 's/^#define GLFW_VERSION_MINOR *\([0-9]*\).*/\1/p' /usr/include/GLFW/glfw3.h)
 if find app display tests bench -name '*.cpp' ! -name '*_web.cpp' | sort |
+    awk -v minor="$glfw_minor" 'match($0, /_glfw3[0-9]+\.cpp$/) {
+        if (substr($0, RSTART + 6, RLENGTH - 10) + 0 > minor + 0) next
+    } { print }' |
     xargs -n 1 -P "$jobs" sh -c "$check_one" sh &&
     find app display tests bench -name '*_web.cpp' | sort |
     xargs -n 1 -P "$jobs" sh -c "$check_web" sh; then

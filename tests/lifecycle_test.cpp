@@ -4,6 +4,7 @@
 // be created, and left alone when it could not even start. Each failure is one
 // line that gives GLFW's own reason.
 #include "desktop_system.hpp"
+#include "facts.hpp"
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
@@ -160,7 +161,7 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
     Process orvalen(spawn(command, env));
     if (c.surroundings == Surroundings::display) {
         const XConnection x = connectTo(server->display);
-        const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));
+        const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", windowWait);
         ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
         requestClose(x.get(), *window);
     }

@@ -2,6 +2,7 @@
 // its binary, unpacked into a scratch root, opening and closing its window in a
 // private X server.
 #include "desktop_system.hpp"
+#include "facts.hpp"
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
@@ -208,14 +209,14 @@ TEST_F(DebianPackage, InstalledBinaryOpensAndClosesItsWindow)
     const XConnection x = connectTo(server.display);
     Process orvalen(spawn(programCommand(program.string(), {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}),
                           x11Environment(server)));
-    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", windowWait);
     ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
     const Size size = windowSize(x.get(), *window);
-    EXPECT_EQ(size.width, 480);
-    EXPECT_EQ(size.height, 320);
+    EXPECT_EQ(size.width, windowWidth);
+    EXPECT_EQ(size.height, windowHeight);
 
     requestClose(x.get(), *window);
-    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
+    const std::optional<Ending> ending = waitFor(orvalen.child, endWait);
     ASSERT_TRUE(ending.has_value());
     EXPECT_TRUE(ending->exited);
     EXPECT_EQ(ending->status, 0);

@@ -1,6 +1,7 @@
 // Takes the README's picture: runs orvalen in a private X server, waits for the
 // triangle, writes the window's pixels to a PNG and closes the window.
 //   orvalen_screenshot ORVALEN OUT.png X1 Y1 X2 Y2 X3 Y3
+#include "facts.hpp"
 #include "picture.hpp"
 #include "png.hpp"
 #include "process.hpp"
@@ -29,13 +30,13 @@ int main(int argc, char *argv[])
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(spawn(command, x11Environment(server)));
-    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", windowWait);
     if (!window) {
         (void)std::fprintf(stderr, "orvalen_screenshot: no window: %s", readErr(orvalen.child).c_str());
         return 1;
     }
-    const Viewport viewport{0, 0, 480, 320};
-    const Image image = captureUntil(x.get(), *window, milliseconds(10000), [&](const Image &shot) {
+    const Viewport viewport{0, 0, windowWidth, windowHeight};
+    const Image image = captureUntil(x.get(), *window, windowWait, [&](const Image &shot) {
         return compareWithTriangle(shot, corners, viewport, 6).mismatches == 0;
     });
     if (compareWithTriangle(image, corners, viewport, 6).mismatches != 0 || !writePng(image, argv[2])) {
@@ -43,6 +44,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     requestClose(x.get(), *window);
-    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
+    const std::optional<Ending> ending = waitFor(orvalen.child, endWait);
     return ending && ending->exited && ending->status == 0 ? 0 : 1;
 }

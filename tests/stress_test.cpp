@@ -2,6 +2,7 @@
 // many runs in a row, arguments of random bytes, and a long run watched for
 // memory growth. Each case is bounded in time and ends what it starts by its id.
 #include "desktop_system.hpp"
+#include "facts.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
 #include "process.hpp"
@@ -22,21 +23,19 @@ using namespace testsupport;
 
 namespace {
 
-constexpr milliseconds startTimeout(15000);
-constexpr milliseconds endTimeout(10000);
 // Runs orvalen once: waits for its window, closes it, and checks that it ended
 // with status 0 and wrote nothing. Returns a description of what went wrong.
 std::string openAndClose(const XServer &server, XLink *x, const std::vector<std::string> &arguments)
 {
     Process orvalen(startOrvalen(server, arguments));
-    const std::optional<WindowId> window = waitForWindow(x, "Orvalen", startTimeout);
+    const std::optional<WindowId> window = waitForWindow(x, "Orvalen", windowWait);
     if (!window)
         return "no window; stderr: " + readErr(orvalen.child);
     const Size size = windowSize(x, *window);
-    if (size.width != 480 || size.height != 320)
+    if (size.width != windowWidth || size.height != windowHeight)
         return "window of " + std::to_string(size.width) + "x" + std::to_string(size.height);
     requestClose(x, *window);
-    const std::optional<Ending> ending = waitFor(orvalen.child, endTimeout);
+    const std::optional<Ending> ending = waitFor(orvalen.child, endWait);
     if (!ending)
         return "still running after the close";
     if (!ending->exited || ending->status != 0)
@@ -91,13 +90,13 @@ TEST(XServerLost, EndsTheProgramWithoutAHangOrACrash)
     XServer server = startXServer();
     XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, defaultCorners()));
-    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", startTimeout);
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", windowWait);
     ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
     // Once the window shows the triangle, the program is drawing, with its
     // I/O error handler in place: the window is found by its title while
     // GLFW still creates it, and a server lost then gets Xlib's own words.
     const Image drawn =
-        captureUntil(x.get(), *window, startTimeout, [](const Image &shot) { return !isAllBlack(shot, 0); });
+        captureUntil(x.get(), *window, windowWait, [](const Image &shot) { return !isAllBlack(shot, 0); });
     ASSERT_FALSE(isAllBlack(drawn, 0)) << "the window never showed the triangle: " << readErr(orvalen.child);
     x.reset(); // Xlib would end this test too when the server goes
     // Whether Xlib's next write to the dead server raises SIGPIPE depends on
@@ -125,15 +124,15 @@ TEST(DestroyedWindow, EndsTheProgramWithOneLine)
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, defaultCorners()));
-    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", startTimeout);
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", windowWait);
     ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
     // Once the window shows the triangle, the program is drawing, past its
     // set-up: the window is found by its title while GLFW still creates it.
     const Image drawn =
-        captureUntil(x.get(), *window, startTimeout, [](const Image &shot) { return !isAllBlack(shot, 0); });
+        captureUntil(x.get(), *window, windowWait, [](const Image &shot) { return !isAllBlack(shot, 0); });
     ASSERT_FALSE(isAllBlack(drawn, 0)) << "the window never showed the triangle: " << readErr(orvalen.child);
     destroyWindow(x.get(), *window);
-    const std::optional<Ending> ending = waitFor(orvalen.child, endTimeout);
+    const std::optional<Ending> ending = waitFor(orvalen.child, endWait);
     ASSERT_TRUE(ending.has_value()) << "still running after its window was destroyed";
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
     EXPECT_EQ(ending->status, 1);
@@ -149,7 +148,7 @@ TEST_P(Signal, EndsTheProgramPromptly)
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(startOrvalen(server, defaultCorners()));
-    ASSERT_TRUE(waitForWindow(x.get(), "Orvalen", startTimeout).has_value()) << readErr(orvalen.child);
+    ASSERT_TRUE(waitForWindow(x.get(), "Orvalen", windowWait).has_value()) << readErr(orvalen.child);
 
     kill(orvalen.child.pid, GetParam());
     const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(2000));
@@ -216,7 +215,7 @@ TEST(Soak, ResidentMemoryStaysFlat)
     const XServer server = startXServer();
     const XConnection x = connectTo(server.display);
     Process orvalen(spawn(orvalenCommand(defaultCorners()), withoutAsanQuarantine(x11Environment(server))));
-    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", startTimeout);
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", windowWait);
     ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
 
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -228,7 +227,7 @@ TEST(Soak, ResidentMemoryStaysFlat)
     EXPECT_LE(after - before, 1024) << "grew by more than 1 MiB";
 
     requestClose(x.get(), *window);
-    const std::optional<Ending> ending = waitFor(orvalen.child, endTimeout);
+    const std::optional<Ending> ending = waitFor(orvalen.child, endWait);
     ASSERT_TRUE(ending.has_value());
     EXPECT_EQ(ending->status, 0);
 }

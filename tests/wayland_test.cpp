@@ -10,6 +10,7 @@
 #include "desktop.hpp"
 #include "desktop_system.hpp"
 #include "expectations.hpp"
+#include "facts.hpp"
 #include "gl_driver.hpp"
 #include "orvalen.hpp"
 #include "picture.hpp"
@@ -93,8 +94,8 @@ ContentMatch compareContent(const Image &shot, Box triangle, Corners corners, do
 {
     const int rim = std::max(resampled ? static_cast<int>(std::ceil(scale)) - 1 : 0, overlap);
     const double edgeMargin = resampled ? 1.5 * scale : 1.5;
-    const Viewport viewport{-rim, -rim, static_cast<int>(std::lround(480 * scale)),
-                            static_cast<int>(std::lround(320 * scale))};
+    const Viewport viewport{-rim, -rim, static_cast<int>(std::lround(windowWidth * scale)),
+                            static_cast<int>(std::lround(windowHeight * scale))};
     const Box expected = boxInContent(corners, scale);
     const int left = triangle.x - expected.x + rim;
     const int top = triangle.y - expected.y + rim;
@@ -317,7 +318,7 @@ void waitUntilTiled(const Compositor &compositor, Shooter shoot, const Child &or
                     double scale, int footGap = 0)
 {
     const Box expected = boxInContent(corners, scale);
-    const int contentHeight = static_cast<int>(std::lround(320 * scale));
+    const int contentHeight = static_cast<int>(std::lround(windowHeight * scale));
     waitUntil(
         milliseconds(30000),
         [&] {
@@ -447,7 +448,7 @@ TEST_P(DesktopWindow, ShowsTheTriangleAtItsSizeInScreenUnitsAndClosesOnRequest)
     }
     if (close != nullptr) {
         ASSERT_TRUE(close(desktop, orvalen.child.pid));
-        expectCleanExit(orvalen.child, milliseconds(10000));
+        expectCleanExit(orvalen.child, endWait);
     }
 }
 
@@ -592,7 +593,7 @@ TEST_P(CompositorLost, EndsTheProgramWithStatus1AndOneLineUnlessAskedToClose)
     // own session with it has ended.
     endTestSession(compositor);
     ASSERT_EQ(kill(-compositor.process->child.pid, signal), 0);
-    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
+    const std::optional<Ending> ending = waitFor(orvalen.child, endWait);
     ASSERT_TRUE(ending.has_value()) << "still running 10 s after its compositor went away";
     EXPECT_TRUE(ending->exited) << "ended by signal " << ending->status;
     expectLostOrClosed(ending->status, readErr(orvalen.child), c.native, signal == SIGTERM);
@@ -668,10 +669,10 @@ TEST(DesktopTable, EachDesktopsPackagesAreInTheDesktopSystemAndTheSourcePackage)
     for (const Desktop &desktop : desktops()) {
         EXPECT_FALSE(desktop.packages.empty()) << desktop.name << " names no package";
         for (const std::string &package : desktop.packages) {
-            EXPECT_EQ(system.count(package), 1U) << desktop.name << ": " << package
-                                                 << " is not in scripts/make-desktop-system.sh";
-            EXPECT_EQ(control.count(package), 1U) << desktop.name << ": " << package
-                                                  << " is not in packaging/debian/control's Build-Depends";
+            EXPECT_EQ(system.count(package), 1U)
+                << desktop.name << ": " << package << " is not in scripts/make-desktop-system.sh";
+            EXPECT_EQ(control.count(package), 1U)
+                << desktop.name << ": " << package << " is not in packaging/debian/control's Build-Depends";
         }
     }
 }

@@ -4,6 +4,7 @@
 // launchers: natively, and as orvalen.exe under Wine.
 #include "desktop_system.hpp"
 #include "expectations.hpp"
+#include "facts.hpp"
 #include "gl_driver.hpp"
 #include "launcher.hpp"
 #include "orvalen.hpp"
@@ -28,16 +29,13 @@ using namespace testsupport;
 namespace {
 
 // Wine takes longer than the native program to start and to close.
-constexpr milliseconds startTimeout(30000);
-constexpr milliseconds pictureTimeout(30000);
-constexpr milliseconds closeTimeout(15000);
 constexpr milliseconds managerTimeout(60000); // openbox's start-up, on a busy machine
-const Viewport firstViewport{0, 0, 480, 320};
+const Viewport firstViewport{0, 0, windowWidth, windowHeight};
 
 // Finds the Orvalen window, failing the test when it does not appear.
 WindowId orvalenWindow(XLink *x, const Child &child)
 {
-    const std::optional<WindowId> window = waitForWindow(x, "Orvalen", startTimeout);
+    const std::optional<WindowId> window = waitForWindow(x, "Orvalen", windowWait);
     EXPECT_TRUE(window.has_value()) << "no window titled Orvalen; orvalen is "
                                     << (isRunning(child) ? "running" : "no longer running")
                                     << "; stderr: " << readErr(child);
@@ -47,7 +45,7 @@ WindowId orvalenWindow(XLink *x, const Child &child)
 // Waits for the window to show the triangle and checks every pixel that can be called.
 void expectTriangle(XLink *x, WindowId window, Corners corners, Viewport viewport)
 {
-    const Image image = captureUntil(x, window, pictureTimeout, [&](const Image &shot) {
+    const Image image = captureUntil(x, window, windowWait, [&](const Image &shot) {
         return compareWithTriangle(shot, corners, viewport, colourTolerance).mismatches == 0;
     });
     const Comparison result = compareWithTriangle(image, corners, viewport, colourTolerance);
@@ -62,7 +60,7 @@ void expectAllBlack(XLink *x, WindowId window)
 {
     fillWindow(x, window, Rgba{128, 128, 128, 255});
     const Image image =
-        captureUntil(x, window, pictureTimeout, [](const Image &shot) { return isAllBlack(shot, 0); });
+        captureUntil(x, window, windowWait, [](const Image &shot) { return isAllBlack(shot, 0); });
     EXPECT_FALSE(image.pixels.empty());
     EXPECT_TRUE(isAllBlack(image, 0));
 }
@@ -122,13 +120,13 @@ TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
     const WindowId window = orvalenWindow(x.get(), orvalen.child);
     ASSERT_NE(window, 0U);
     const Size size = windowSize(x.get(), window);
-    EXPECT_EQ(size.width, 480);
-    EXPECT_EQ(size.height, 320);
+    EXPECT_EQ(size.width, windowWidth);
+    EXPECT_EQ(size.height, windowHeight);
     expectTriangle(x.get(), window, c.corners, firstViewport);
     expectDrawnBy(driver, launcher, server);
 
     requestClose(x.get(), window);
-    expectCleanExit(orvalen.child, closeTimeout);
+    expectCleanExit(orvalen.child, endWait);
 }
 
 // Builds a case whose arguments are plain numbers.
@@ -189,7 +187,7 @@ TEST(DisplayOutsideASession, ShowsTheTriangleAndWritesNothing)
     ASSERT_NE(window, 0U);
     expectTriangle(x.get(), window, cornersOf(corners), firstViewport);
     requestClose(x.get(), window);
-    expectCleanExit(orvalen.child, closeTimeout);
+    expectCleanExit(orvalen.child, endWait);
 }
 
 // The last line of a text whose lines end in \n.
@@ -218,7 +216,7 @@ TEST(ZinkWithoutVulkan, EndsSayingWhyOrIsHeldOnlyByMesa25_0)
     env.insert(env.end(), {"VK_DRIVER_FILES=" + none.string(), "VK_ICD_FILENAMES=" + none.string()});
     Process orvalen(spawn(orvalenCommand(defaultCorners()), env));
 
-    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(10000));
+    const std::optional<Ending> ending = waitFor(orvalen.child, endWait);
     if (ending.has_value()) {
         const std::string err = readErr(orvalen.child);
         std::cout << "zink without Vulkan: status " << ending->status << ", stderr: " << err;
@@ -255,7 +253,7 @@ TEST_P(DegenerateTriangle, ShowsOnlyBlackAndStaysOpen)
     expectAllBlack(x.get(), window); // still drawing, a second later
 
     requestClose(x.get(), window);
-    expectCleanExit(orvalen.child, closeTimeout);
+    expectCleanExit(orvalen.child, endWait);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, DegenerateTriangle,
@@ -284,10 +282,10 @@ TEST_P(NonFiniteCorners, OpenTheWindowAndCloseCleanly)
     ASSERT_NE(window, 0U);
     std::this_thread::sleep_for(milliseconds(1000));
     EXPECT_TRUE(isRunning(orvalen.child));
-    EXPECT_EQ(windowSize(x.get(), window).width, 480);
+    EXPECT_EQ(windowSize(x.get(), window).width, windowWidth);
 
     requestClose(x.get(), window);
-    expectCleanExit(orvalen.child, closeTimeout);
+    expectCleanExit(orvalen.child, endWait);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -322,7 +320,7 @@ TEST(ResizedWindow, KeepsTheFirstViewport)
     expectTriangle(x.get(), window, cornersOf(arguments), firstViewport);
 
     requestClose(x.get(), window);
-    expectCleanExit(orvalen.child, closeTimeout);
+    expectCleanExit(orvalen.child, endWait);
 }
 
 // A display that publishes its scale, as Xft.dpi as GNOME and the other HiDPI
@@ -345,8 +343,8 @@ constexpr bool glfwScalesByDpi = ORVALEN_GLFW_MINOR >= 3;
 ScaleCase asThisGlfwScales(ScaleCase c, Launcher launcher)
 {
     if (launcher == Launcher::native && !glfwScalesByDpi) {
-        c.width = 480;
-        c.height = 320;
+        c.width = windowWidth;
+        c.height = windowHeight;
     }
     return c;
 }
@@ -384,7 +382,7 @@ TEST_P(ScaledXDisplay, SizesTheWindowAndThePictureByItsScale)
     expectDrawnBy(driver, launcher, server);
 
     requestClose(x.get(), window);
-    expectCleanExit(orvalen.child, closeTimeout);
+    expectCleanExit(orvalen.child, endWait);
 }
 
 // Each scale natively on llvmpipe; under Wine, 150% and 200%, since every
@@ -433,15 +431,15 @@ TEST_P(WindowManager, ClosesTheWindowOnRequest)
     ASSERT_NE(window, 0U) << "openbox is " << (isRunning(openbox.child) ? "running" : "no longer running")
                           << "; its stderr: " << readErr(openbox.child);
     const Size size = windowSize(x.get(), window);
-    EXPECT_EQ(size.width, 480);
-    EXPECT_EQ(size.height, 320);
+    EXPECT_EQ(size.width, windowWidth);
+    EXPECT_EQ(size.height, windowHeight);
     expectTriangle(x.get(), window, cornersOf(arguments), firstViewport);
 
     const RunResult close =
-        runFromDesktopSystem({"wmctrl", "-c", "Orvalen"}, x11Environment(server), closeTimeout);
+        runFromDesktopSystem({"wmctrl", "-c", "Orvalen"}, x11Environment(server), endWait);
     EXPECT_FALSE(close.timedOut);
     EXPECT_EQ(close.ending.status, 0) << close.err;
-    expectCleanExit(orvalen.child, closeTimeout);
+    expectCleanExit(orvalen.child, endWait);
 }
 
 INSTANTIATE_TEST_SUITE_P(Launchers, WindowManager, testing::ValuesIn(bothLaunchers()),

@@ -5,6 +5,7 @@
 #include "cage.hpp"
 
 #include "desktop_system.hpp"
+#include "facts.hpp"
 #include "orvalen.hpp"
 #include "unprivileged.hpp"
 
@@ -103,7 +104,7 @@ Compositor startCage(const std::vector<std::string> &command, bool native, const
         options));
 
     bool up = false;
-    waitUntil(milliseconds(15000), [&] {
+    waitUntil(commandWait, [&] {
         up = readSession(cage);
         return up || !isRunning(cage.process->child);
     });

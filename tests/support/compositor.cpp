@@ -3,6 +3,7 @@
 #include "compositor.hpp"
 
 #include "desktop_system.hpp"
+#include "facts.hpp"
 #include "png.hpp"
 #include "window_probe.hpp"
 
@@ -79,7 +80,7 @@ std::vector<std::string> sessionLines(const Compositor &compositor)
 
 std::string announceSession(const std::vector<std::string> &ownVariables)
 {
-    std::string values = "\"$WAYLAND_DISPLAY\" \"${DISPLAY:-}\" \"${XAUTHORITY:-}\"";
+    std::string values = R"("$WAYLAND_DISPLAY" "${DISPLAY:-}" "${XAUTHORITY:-}")";
     for (const std::string &name : ownVariables)
         values += " \"${" + name + ":-}\"";
     return "printf '%s\\n' " + values + " >\"$XDG_RUNTIME_DIR/session.new\"\n" +
@@ -115,7 +116,7 @@ std::optional<std::string> sendOnSessionBus(const Compositor &compositor, const 
     command.insert(command.end(), arguments.begin(), arguments.end());
     const RunResult result = runFromDesktopSystem(
         command, environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(compositor)}, {}),
-        milliseconds(15000));
+        commandWait);
     if (result.timedOut || !result.ending.exited || result.ending.status != 0)
         return std::nullopt;
     return result.out;
@@ -136,7 +137,7 @@ void publishX11Scale(Compositor &compositor, double scale)
     if (!compositor.xAuthority.empty())
         set.push_back("XAUTHORITY=" + compositor.xAuthority);
     const RunResult result = runFromDesktopSystem({"xrdb", "-nocpp", "-merge", resources},
-                                                  environmentWith(set, {"XAUTHORITY"}), milliseconds(15000));
+                                                  environmentWith(set, {"XAUTHORITY"}), commandWait);
     if (result.timedOut || !result.ending.exited || result.ending.status != 0)
         throw std::runtime_error("xrdb could not publish Xft.dpi: " + result.err);
     compositor.x11Scale = scale;
@@ -178,7 +179,7 @@ void waitForBackground(Compositor &compositor, Shooter shoot, milliseconds timeo
 bool closeThroughXwayland(const Compositor &compositor, pid_t /*pid*/)
 {
     const XConnection x = connectTo(compositor.xDisplay);
-    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", milliseconds(15000));
+    const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", windowWait);
     if (!window)
         return false;
     requestClose(x.get(), *window);
@@ -207,7 +208,7 @@ Image grimScreenshot(const Compositor &compositor)
         {"grim", "-l", "0", path},
         environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir, "WAYLAND_DISPLAY=" + compositor.socket},
                         {"DISPLAY"}),
-        milliseconds(15000));
+        commandWait);
     if (result.timedOut || !result.ending.exited || result.ending.status != 0 || !fs::exists(path))
         return {};
     return readPng(path);

@@ -37,15 +37,15 @@ std::string backgroundHex();
 // its XWayland left of its display, its runtime folder and socket, and then
 // the X server it is shown in, if any.
 struct Compositor {
-    std::unique_ptr<XServer> host;    // the X server its output is shown in, if any
-    std::unique_ptr<ScratchDir> home; // the home of every program on it
-    std::string runtimeDir;           // private, mode 0700
-    Guard runtimeGuard;               // removes it should this process end without the destructor
-    std::string socket;               // the WAYLAND_DISPLAY name within it
-    std::string xDisplay;             // XWayland's DISPLAY (":N"), when started with it
+    std::unique_ptr<XServer> host;           // the X server its output is shown in, if any
+    std::unique_ptr<ScratchDir> home;        // the home of every program on it
+    std::string runtimeDir;                  // private, mode 0700
+    Guard runtimeGuard;                      // removes it should this process end without the destructor
+    std::string socket;                      // the WAYLAND_DISPLAY name within it
+    std::string xDisplay;                    // XWayland's DISPLAY (":N"), when started with it
     std::vector<std::string> otherXDisplays; // further displays its XWayland holds (mutter's services)
-    std::string xAuthority;           // the cookie file its XWayland asks for, if any
-    double x11Scale = 1;              // the scale told to X11 programs through Xft.dpi
+    std::string xAuthority;                  // the cookie file its XWayland asks for, if any
+    double x11Scale = 1;                     // the scale told to X11 programs through Xft.dpi
     std::unique_ptr<Process> process;
     // The session that the suite itself holds with the desktop, if any
     // (mutter's remote desktop, which casts its monitor and types keys).

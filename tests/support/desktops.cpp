@@ -11,11 +11,11 @@ namespace testsupport {
 std::vector<Desktop> desktops()
 {
     return {
-        westonDesktop(),
-        swayDesktop(SwayLayout::tiled),
-        swayDesktop(SwayLayout::floating),
-        kwinDesktop(),
-        mutterDesktop(),
+        westonDesktop(),                   // the reference compositor
+        swayDesktop(SwayLayout::tiled),    // wlroots, as sway places windows by default
+        swayDesktop(SwayLayout::floating), // wlroots, with the window at its own size
+        kwinDesktop(),                     // KDE Plasma's
+        mutterDesktop(),                   // GNOME's
     };
 }
 

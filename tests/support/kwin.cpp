@@ -5,6 +5,7 @@
 #include "kwin.hpp"
 
 #include "desktop_system.hpp"
+#include "facts.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -41,7 +42,7 @@ bool letsX11ProgramsScale(const std::string &kwinProgram)
         std::vector<std::string> set = privateHome(scratch);
         set.push_back("XDG_RUNTIME_DIR=" + scratch.path.string());
         const RunResult result =
-            runFromDesktopSystem({kwinProgram, "--version"}, environmentWith(set, {}), milliseconds(15000));
+            runFromDesktopSystem({kwinProgram, "--version"}, environmentWith(set, {}), commandWait);
         // It prints "kwin 6.3.6".
         const std::string label = "kwin ";
         const std::size_t at = result.out.find(label);
@@ -62,7 +63,6 @@ void writeOutputSettings(const ScratchDir &home, int width, int height, const st
         << R"( {"name": "setups", "data": [{"lidClosed": false, "outputs": [{"enabled": true, "outputIndex": 0, )"
         << R"("position": {"x": 0, "y": 0}, "priority": 0}]}]}])" << '\n';
 }
-
 
 // Whether KWin, D-Bus, swaybg and Xvfb are installed (and Xwayland, for
 // XWayland); the reason when not.

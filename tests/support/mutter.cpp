@@ -8,6 +8,7 @@
 #include "mutter.hpp"
 
 #include "desktop_system.hpp"
+#include "facts.hpp"
 #include "orvalen.hpp"
 #include "png.hpp"
 
@@ -111,8 +112,7 @@ double xwaylandScale(const Compositor &mutter)
 {
     const RunResult result = runFromDesktopSystem(
         {"xrandr", "--current"},
-        environmentWith({"DISPLAY=" + mutter.xDisplay, "XAUTHORITY=" + mutter.xAuthority}, {}),
-        milliseconds(15000));
+        environmentWith({"DISPLAY=" + mutter.xDisplay, "XAUTHORITY=" + mutter.xAuthority}, {}), commandWait);
     std::smatch current;
     const std::regex size(R"(current ([0-9]+) x ([0-9]+))");
     if (result.timedOut || !std::regex_search(result.out, current, size))
@@ -133,7 +133,10 @@ unsigned long lastNumberAfter(const std::string &output, const std::string &word
 }
 
 // The PipeWire node of the test session's screen cast; 0 until it is up.
-unsigned long castNode(const Compositor &mutter) { return lastNumberAfter(readOut(mutter.testSession->child), "node"); }
+unsigned long castNode(const Compositor &mutter)
+{
+    return lastNumberAfter(readOut(mutter.testSession->child), "node");
+}
 
 // Whether mutter, D-Bus and dbus-send, PipeWire, WirePlumber and GStreamer are
 // installed (and Xwayland, xrdb and xrandr, for XWayland), and the session helper
@@ -222,8 +225,8 @@ Compositor startMutter(double scale, bool xwayland)
         environmentWith(
             {"DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(mutter), asanOptionsWithoutLeakCheck()}, {})));
     waitUntil(
-        milliseconds(20000),
-        [&] { return castNode(mutter) != 0 || !isRunning(mutter.testSession->child); }, milliseconds(50));
+        milliseconds(20000), [&] { return castNode(mutter) != 0 || !isRunning(mutter.testSession->child); },
+        milliseconds(50));
     if (castNode(mutter) == 0)
         throw std::runtime_error("mutter's remote desktop session did not start: " +
                                  readErr(mutter.testSession->child));
@@ -244,11 +247,11 @@ Image mutterScreenshot(const Compositor &mutter)
     const std::string shot = mutter.runtimeDir + "/shot.png";
     std::error_code ignored;
     fs::remove(shot, ignored);
-    const RunResult result = runFromDesktopSystem({"gst-launch-1.0", "-q", "pipewiresrc",
-                                                   "path=" + std::to_string(castNode(mutter)), "num-buffers=1",
-                                                   "!", "videoconvert", "!", "video/x-raw,format=RGBA", "!",
-                                                   "pngenc", "!", "filesink", "location=" + shot},
-                                                  environmentOn(mutter, {}), milliseconds(15000));
+    const RunResult result = runFromDesktopSystem(
+        {"gst-launch-1.0", "-q", "pipewiresrc", "path=" + std::to_string(castNode(mutter)), "num-buffers=1",
+         "!", "videoconvert", "!", "video/x-raw,format=RGBA", "!", "pngenc", "!", "filesink",
+         "location=" + shot},
+        environmentOn(mutter, {}), commandWait);
     const bool taken = !result.timedOut && result.ending.exited && result.ending.status == 0;
     return taken && fs::exists(shot) ? readPng(shot) : Image{};
 }
@@ -294,9 +297,14 @@ Desktop mutterDesktop()
     Desktop mutter;
     mutter.name = "mutter";
     mutter.identifier = "Mutter";
-    mutter.packages = {"mutter",          "dbus",           "pipewire",
-                       "wireplumber",     "gstreamer1.0-pipewire", "gstreamer1.0-tools",
-                       "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good"};
+    mutter.packages = {"mutter",
+                       "dbus",
+                       "pipewire",
+                       "wireplumber",
+                       "gstreamer1.0-pipewire",
+                       "gstreamer1.0-tools",
+                       "gstreamer1.0-plugins-base",
+                       "gstreamer1.0-plugins-good"};
     mutter.whyNot = whyNoMutter;
     mutter.start = startMutter;
     mutter.shoot = mutterScreenshot;

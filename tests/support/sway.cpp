@@ -5,6 +5,7 @@
 #include "sway.hpp"
 
 #include "desktop_system.hpp"
+#include "facts.hpp"
 #include "png.hpp"
 #include "unprivileged.hpp"
 
@@ -70,7 +71,8 @@ std::string userName()
 std::vector<std::string> clientEnvironment(const Compositor &compositor)
 {
     return environmentWith({"XDG_RUNTIME_DIR=" + compositor.runtimeDir,
-                            "WAYLAND_DISPLAY=" + compositor.socket, "SWAYSOCK=" + announcedOwn(compositor, 0)},
+                            "WAYLAND_DISPLAY=" + compositor.socket,
+                            "SWAYSOCK=" + announcedOwn(compositor, 0)},
                            {"DISPLAY"});
 }
 
@@ -111,19 +113,22 @@ Compositor startSway(double scale, SwayLayout layout, bool xwayland)
                         {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}),
         options));
 
-    waitForBackground(sway, grimScreenshot, milliseconds(15000), "sway");
+    waitForBackground(sway, grimScreenshot, commandWait, "sway");
     return sway;
 }
 
 Compositor startTiled(double scale, bool xwayland) { return startSway(scale, SwayLayout::tiled, xwayland); }
-Compositor startFloating(double scale, bool xwayland) { return startSway(scale, SwayLayout::floating, xwayland); }
+Compositor startFloating(double scale, bool xwayland)
+{
+    return startSway(scale, SwayLayout::floating, xwayland);
+}
 
 // Asks sway to close the windows of the process, as a user's kill binding
 // does; whether sway took the command.
 bool swayClose(const Compositor &sway, pid_t pid)
 {
     const RunResult result = runFromDesktopSystem({"swaymsg", "[pid=" + std::to_string(pid) + "] kill"},
-                                                  clientEnvironment(sway), milliseconds(15000));
+                                                  clientEnvironment(sway), commandWait);
     return !result.timedOut && result.ending.exited && result.ending.status == 0;
 }
 

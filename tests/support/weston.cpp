@@ -5,6 +5,7 @@
 #include "weston.hpp"
 
 #include "desktop_system.hpp"
+#include "facts.hpp"
 #include "png.hpp"
 #include "window_probe.hpp"
 
@@ -30,7 +31,6 @@ void writeConfig(const std::string &path)
         << backgroundHex() << "\nlocking=false\n"
         << "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n";
 }
-
 
 // Whether weston, its screenshooter and Xvfb are installed (and Xwayland, for
 // XWayland); the reason when not.
@@ -83,7 +83,7 @@ Compositor startWeston(double scale, bool xwayland)
     const std::string announcement = "xserver listening on display ";
     const fs::path socket = fs::path(compositor.runtimeDir) / compositor.socket;
     bool up = false;
-    waitUntil(milliseconds(15000), [&] {
+    waitUntil(commandWait, [&] {
         if (xwayland && compositor.xDisplay.empty()) {
             const std::string log = readErr(compositor.process->child);
             const std::size_t at = log.find(announcement);
@@ -114,7 +114,7 @@ Image westonScreenshot(const Compositor &compositor)
     options.workingDir = shots.string();
     const RunResult result = runFromDesktopSystem(
         {"weston-screenshooter"}, environmentOn(compositor, {"WAYLAND_DISPLAY=" + compositor.socket}),
-        milliseconds(15000), options);
+        commandWait, options);
     if (result.timedOut || !result.ending.exited || result.ending.status != 0)
         return {};
     const auto png =

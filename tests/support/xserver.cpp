@@ -2,6 +2,7 @@
 #include "xserver.hpp"
 
 #include "desktop_system.hpp"
+#include "facts.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -109,7 +110,7 @@ XServer startXvfb(std::vector<std::string> command, const std::vector<std::strin
         throw;
     }
     close(fds[1]);
-    const std::string number = readDisplayNumber(fds[0], milliseconds(15000));
+    const std::string number = readDisplayNumber(fds[0], commandWait);
     close(fds[0]);
     if (number.empty())
         throw std::runtime_error("Xvfb did not start: " + readErr(server.process->child));

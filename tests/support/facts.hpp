@@ -1,0 +1,25 @@
+// What the suite's cases share: the window's size as the program promises
+// it, and how long a case waits for each kind of thing. A wait is a bound,
+// never a pace: a case goes on as soon as what it waits for has come, so a
+// bound is generous, for a start under qemu or Wine or on a software GL.
+#pragma once
+
+#include "process.hpp"
+
+namespace testsupport {
+
+// The window's size in screen units.
+constexpr int windowWidth = 480;
+constexpr int windowHeight = 320;
+
+// For the program's window to be mapped, or its first picture to show.
+constexpr milliseconds windowWait(30000);
+
+// For a helper program to finish (a screenshot, a desktop's command, D-Bus),
+// or a desktop or an X server to come up.
+constexpr milliseconds commandWait(15000);
+
+// For the program to end once its window was closed or its display went away.
+constexpr milliseconds endWait(15000);
+
+} // namespace testsupport
