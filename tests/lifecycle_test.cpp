@@ -115,6 +115,59 @@ std::vector<std::string> boundedForIndirectGlx(std::vector<std::string> command,
 #endif
 }
 
+// What a case starts orvalen in: its X server, if any, its environment and
+// its command.
+struct Setting {
+    std::unique_ptr<XServer> server;
+    std::vector<std::string> env;
+    std::vector<std::string> command;
+};
+
+// Whether the surroundings have an X server, which then must be there to start.
+bool hasXServer(Surroundings surroundings)
+{
+    return surroundings != Surroundings::noDisplay && surroundings != Surroundings::noDisplayInASession;
+}
+
+// Makes the surroundings, with GLFW's calls traced by the entries of traced.
+Setting setUp(Surroundings surroundings, const ScratchDir &scratch, const std::vector<std::string> &traced)
+{
+    Setting setting;
+    setting.command = orvalenCommand(defaultCorners());
+    std::vector<std::string> set = traced;
+    std::vector<std::string> serverArguments;
+    switch (surroundings) {
+    case Surroundings::noDisplayInASession:
+        set.push_back("XDG_RUNTIME_DIR=" + (scratch.path / "runtime").string());
+        std::filesystem::create_directory(scratch.path / "runtime");
+        std::filesystem::permissions(scratch.path / "runtime", std::filesystem::perms::owner_all);
+        [[fallthrough]];
+    case Surroundings::noDisplay: {
+        // No X display, and no Wayland socket to fall back on.
+        const std::vector<std::string> home = privateHome(scratch);
+        set.insert(set.begin(), home.begin(), home.end());
+        setting.env =
+            environmentWith(set, {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"});
+        return setting;
+    }
+    case Surroundings::display:
+        break;
+    case Surroundings::displayNoGl:
+        serverArguments = {"-extension", "GLX"};
+        break;
+    case Surroundings::indirectGlx:
+        serverArguments = {"+iglx"};
+        set.emplace_back("LIBGL_ALWAYS_INDIRECT=1");
+        break;
+    }
+    setting.server = std::make_unique<XServer>(startXServer(1024, 768, serverArguments));
+    setting.env = x11Environment(*setting.server);
+    setting.env.insert(setting.env.end(), set.begin(), set.end());
+    if (surroundings == Surroundings::indirectGlx)
+        setting.command = boundedForIndirectGlx(setting.command, setting.env, scratch);
+    return setting;
+}
+
 class Lifecycle : public testing::TestWithParam<LifecycleCase> {};
 
 TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
@@ -123,49 +176,21 @@ TEST_P(Lifecycle, ReportsAndShutsGlfwDownAsItShould)
     const ScratchDir scratch("lifecycle");
     ASSERT_FALSE(scratch.path.empty());
     const std::string trace = (scratch.path / "glfw-trace").string();
-    const std::vector<std::string> traced{preloadEntry(ORVALEN_GLFW_TRACE, scratch),
-                                          "ORVALEN_GLFW_TRACE_FILE=" + trace};
+    if (const std::string why = whyMissing({"Xvfb"}); hasXServer(c.surroundings) && !why.empty())
+        GTEST_SKIP() << why;
+    const Setting setting =
+        setUp(c.surroundings, scratch,
+              {preloadEntry(ORVALEN_GLFW_TRACE, scratch), "ORVALEN_GLFW_TRACE_FILE=" + trace});
+    const std::unique_ptr<XServer> &server = setting.server;
 
-    std::unique_ptr<XServer> server;
-    std::vector<std::string> env;
-    if (c.surroundings == Surroundings::noDisplay || c.surroundings == Surroundings::noDisplayInASession) {
-        // No X display, and no Wayland socket to fall back on.
-        std::vector<std::string> set = privateHome(scratch);
-        set.insert(set.end(), traced.begin(), traced.end());
-        const std::vector<std::string> unset{"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
-                                             "XDG_RUNTIME_DIR"};
-        if (c.surroundings == Surroundings::noDisplayInASession) {
-            set.push_back("XDG_RUNTIME_DIR=" + (scratch.path / "runtime").string());
-            std::filesystem::create_directory(scratch.path / "runtime");
-            std::filesystem::permissions(scratch.path / "runtime", std::filesystem::perms::owner_all);
-        }
-        env = environmentWith(set, unset);
-    } else {
-        if (const std::string why = whyMissing({"Xvfb"}); !why.empty())
-            GTEST_SKIP() << why;
-        std::vector<std::string> extra;
-        if (c.surroundings == Surroundings::displayNoGl)
-            extra = {"-extension", "GLX"};
-        if (c.surroundings == Surroundings::indirectGlx)
-            extra = {"+iglx"};
-        server = std::make_unique<XServer>(startXServer(1024, 768, extra));
-        env = x11Environment(*server);
-        env.insert(env.end(), traced.begin(), traced.end());
-    }
-
-    std::vector<std::string> command = orvalenCommand(defaultCorners());
-    if (c.surroundings == Surroundings::indirectGlx) {
-        env.emplace_back("LIBGL_ALWAYS_INDIRECT=1");
-        command = boundedForIndirectGlx(command, env, scratch);
-    }
-    Process orvalen(spawn(command, env));
+    Process orvalen(spawn(setting.command, setting.env));
     if (c.surroundings == Surroundings::display) {
         const XConnection x = connectTo(server->display);
         const std::optional<WindowId> window = waitForWindow(x.get(), "Orvalen", windowWait);
         ASSERT_TRUE(window.has_value()) << readErr(orvalen.child);
         requestClose(x.get(), *window);
     }
-    const std::optional<Ending> ending = waitFor(orvalen.child, milliseconds(15000));
+    const std::optional<Ending> ending = waitFor(orvalen.child, endWait);
     std::string serverState;
     if (server)
         serverState = isRunning(server->process->child) ? ", its X server too" : ", its X server ended";

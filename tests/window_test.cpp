@@ -28,7 +28,6 @@ using namespace testsupport;
 
 namespace {
 
-// Wine takes longer than the native program to start and to close.
 constexpr milliseconds managerTimeout(60000); // openbox's start-up, on a busy machine
 const Viewport firstViewport{0, 0, windowWidth, windowHeight};
 
@@ -86,7 +85,8 @@ void expectDrawnBy(GlDriver driver, Launcher launcher, const XServer &server)
 struct TriangleCase {
     std::string name;
     std::vector<std::string> arguments;
-    Corners corners{}; // what the arguments mean
+    Corners corners{};   // what the arguments mean
+    bool onWine = false; // run on Wine too: the edges and the reading, where Windows may differ
 };
 
 // Shows a case by its name in test listings.
@@ -130,10 +130,10 @@ TEST_P(TriangleWindow, ShowsTheBlendedTriangleOnBlackAndClosesCleanly)
 }
 
 // Builds a case whose arguments are plain numbers.
-TriangleCase numeric(std::string name, std::vector<std::string> arguments)
+TriangleCase numeric(std::string name, std::vector<std::string> arguments, bool onWine = false)
 {
     const Corners corners = cornersOf(arguments);
-    return {std::move(name), std::move(arguments), corners};
+    return {std::move(name), std::move(arguments), corners, onWine};
 }
 
 // Each triangle on each rasteriser and launcher, as the table above says.
@@ -142,19 +142,20 @@ std::vector<TriangleRow> triangleRows()
     const std::vector<TriangleCase> triangles{
         numeric("CounterClockwise", {"-0.5", "-0.5", "0.5", "-0.5", "0", "0.5"}),
         numeric("Clockwise", {"-0.5", "-0.5", "0", "0.5", "0.5", "-0.5"}),
-        numeric("BeyondTheEdges", {"-1.6", "-1.4", "1.8", "-0.2", "-0.3", "1.5"}),
+        numeric("BeyondTheEdges", {"-1.6", "-1.4", "1.8", "-0.2", "-0.3", "1.5"}, true),
         numeric("Offset", {"0.1", "0.9", "-0.9", "-0.8", "0.95", "-0.1"}),
         // Lenient reading end to end: an option, a leading space, trailing
         // text, an exponent, an empty argument and a decimal comma.
         TriangleCase{"LenientText",
                      {"--help", " -0.75", "0.5xyz", "1e-1", "", "0,5"},
-                     {0.0, -0.75, 0.5, 0.1, 0.0, 0.0}}};
+                     {0.0, -0.75, 0.5, 0.1, 0.0, 0.0},
+                     true}};
     std::vector<TriangleRow> rows;
     for (const TriangleCase &triangle : triangles) {
         rows.emplace_back(triangle, GlDriver::llvmpipe, Launcher::native);
         rows.emplace_back(triangle, GlDriver::softpipe, Launcher::native);
         rows.emplace_back(triangle, GlDriver::zink, Launcher::native);
-        if (triangle.name == "BeyondTheEdges" || triangle.name == "LenientText")
+        if (triangle.onWine)
             rows.emplace_back(triangle, GlDriver::llvmpipe, Launcher::wine);
     }
     return rows;
