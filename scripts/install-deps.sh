@@ -27,12 +27,19 @@
 #   deb    debhelper, sbuild, lintian, piuparts, autopkgtest and the source
 #          package's build dependencies (packaging/debian/control), for
 #          scripts/build-source-package.sh (Debian only).
-# A package written PACKAGE/COMMAND counts as there when COMMAND is on PATH,
-# wherever it came from: a Node.js from NodeSource or nvm, say, whose own npm
-# Debian's npm package would conflict with.
-# The package lists below are read through eval, by packages_for.
-# shellcheck disable=SC2034
+# The lists are cmake/packages.txt's, read by scripts/packages.sh.
 set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/packages.sh
+. "$root/scripts/packages.sh"
+# shellcheck source=scripts/cross-arch.sh
+. "$root/scripts/cross-arch.sh"
+# shellcheck disable=SC1091 # the system's own
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}") || release=""
+
+# How long to wait for another package manager's lock, and how often to look.
+lock_wait_limit=600
+lock_wait_step=3
 
 # The words of the text, on one line with one space between each.
 words() {
@@ -40,89 +47,6 @@ words() {
     set -- $1
     echo "$*"
 }
-
-# build: compilers, CMake, GLFW and OpenGL (GLVND's libOpenGL, which CMake's
-# OpenGL::GL and OpenGL::GLX name, comes with libopengl-dev), Xlib's headers,
-# for the handlers that report a lost X display in one line, and Mesa to draw.
-debian_build="cmake make g++ libglfw3 libglfw3-dev libgl-dev libopengl-dev libx11-dev libgl1-mesa-dri"
-# test: GoogleTest, Xlib for the window probe, libpng, GIO for the helper
-# that drives headless mutter, what GLFW's Wayland
-# build loads, lavapipe (Mesa's Vulkan on the CPU) for the rows that draw
-# through zink, dpkg's tools for the package tests, and git, whose two clones of
-# this one must give the package the same bytes. The X servers, the desktops
-# and lintian are not installed here: mmdebstrap makes a private system with
-# them in the build folder (scripts/make-desktop-system.sh), which the tests
-# enter with bubblewrap, and for which uidmap maps the user's ids.
-debian_test="
-    pkg-config libgtest-dev libx11-dev libpng-dev libglib2.0-dev
-    libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0 mesa-vulkan-drivers
-    dpkg-dev file git/git mmdebstrap bubblewrap/bwrap uidmap
-"
-# check: what the sanitizer build and the static analysis need.
-debian_check="clang libclang-rt-dev clang-tidy clang-format cppcheck shellcheck"
-# glfw: what GLFW 3.2 and 3.3 need to build their X11 library (RandR,
-# Xinerama, Xcursor and XInput; Xlib and GL come with the build group).
-debian_glfw="libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libgl-dev"
-debian_fresh="debootstrap"
-# cross: debootstrap downloads an architecture's root, clang compiles for it,
-# lld or that architecture's GNU ld links, and its binutils strip the packaged
-# program; the emulator is unpacked from its package, not installed.
-root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=scripts/cross-arch.sh
-. "$root/scripts/cross-arch.sh"
-debian_cross="debootstrap clang lld/ld.lld"
-for arch in $(cross_arches); do
-    cross_row "$arch"
-    debian_cross="$debian_cross binutils-$triplet/$triplet-strip"
-done
-# windows: the 64-bit MinGW-w64 compilers (posix threads), dpkg-source for GLFW's
-# source package, and 64-bit Wine to run the result, with its preloader, which
-# Debian only suggests: it reserves the addresses Wine needs before anything
-# else can be mapped there, without which about one start in 2,600 fails
-# ("failed to map the shared user data").
-debian_windows="g++-mingw-w64-x86-64-posix dpkg-dev xz-utils wine wine64 wine64-preloader"
-# web: Emscripten (with its GLFW and WebGL libraries), terser to minify its
-# JavaScript, and Node.js to run both.
-debian_web="emscripten/emcc terser/terser nodejs/node"
-# webtest: npm for the browser tests' pinned drivers, and the three engines to
-# run them in: Chromium, Firefox ESR and WebKitGTK (WebKitWebDriver, whose
-# libwebkit2gtk holds MiniBrowser), the last two on a private Xvfb. After
-# Debian 13, WebKitWebDriver's package is webkitgtk-webdriver.
-# shellcheck disable=SC1091 # the system's own
-case $(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}") in
-bookworm | trixie) webkit_driver=webkit2gtk-driver ;;
-*) webkit_driver=webkitgtk-webdriver ;;
-esac
-# deb: Debian's packaging tools: sbuild builds the package in a chroot that
-# mmdebstrap makes, as Debian's build daemons do (Debian 13's brings the
-# chroot's loopback up with iproute2's ip), and piuparts installs and removes
-# the result in a system that debootstrap makes; where sbuild cannot run,
-# the build dependencies come from the source package's own list
-# (install_build_deps), and bubblewrap builds it with no network.
-debian_deb="dpkg-dev debhelper sbuild mmdebstrap uidmap iproute2/ip lintian piuparts debootstrap autopkgtest bubblewrap/bwrap git/git"
-# locales: the locales package holds the sources in /usr/share/i18n that
-# localedef compiles, and tzdata the zones.
-debian_locales="locales tzdata"
-# reprotest: what its variations need beside it: faketime for the time,
-# disorderfs (through FUSE) for the order of files, and locales-all for the
-# locales; and fakeroot, which dpkg-buildpackage uses as an ordinary user.
-debian_reprotest="reprotest faketime disorderfs locales-all fakeroot"
-debian_webtest="npm/npm chromium/chromium firefox-esr/firefox-esr $webkit_driver/WebKitWebDriver xvfb/Xvfb"
-
-fedora_build="cmake make gcc-c++ glfw-devel mesa-libGL-devel libglvnd-devel libX11-devel mesa-dri-drivers"
-fedora_glfw="libX11-devel libXrandr-devel libXinerama-devel libXcursor-devel libXi-devel"
-fedora_test="clang gtest-devel mesa-vulkan-drivers libX11-devel libpng-devel xorg-x11-server-Xvfb openbox wmctrl weston
-    sway swaybg grim xhost cage kwin-wayland dbus-daemon mutter pipewire wireplumber pipewire-gstreamer
-    gstreamer1-plugins-good glib2-devel xrdb xorg-x11-server-Xwayland
-    man-db compiler-rt clang-tools-extra cppcheck ShellCheck"
-arch_build="cmake make gcc glfw mesa libglvnd libx11"
-arch_glfw="libx11 libxrandr libxinerama libxcursor libxi"
-arch_test="clang gtest vulkan-swrast libx11 libpng xorg-server-xvfb openbox wmctrl weston sway swaybg grim
-    xorg-xhost cage kwin dbus mutter pipewire wireplumber gst-plugin-pipewire gst-plugins-good glib2
-    xorg-xrdb xorg-xwayland man-db compiler-rt cppcheck shellcheck"
-# macOS builds and runs the program; the window tests need Xvfb and are Linux-only.
-macos_build="cmake glfw"
-macos_test="googletest libpng llvm cppcheck shellcheck"
 
 groups=${*:-build test}
 for group in $groups; do
@@ -132,10 +56,17 @@ for group in $groups; do
     esac
 done
 
-# The packages of the groups asked for, from the lists named PREFIX_GROUP.
+# The packages of the groups asked for, on the system: the cross group adds
+# each architecture's binutils, from cmake/architectures.txt.
 packages_for() {
     for group in $groups; do
-        eval "printf '%s\n' \${${1}_${group}:-}"
+        packages "$group" "$1" "$release"
+        if [ "$group" = cross ] && [ "$1" = debian ]; then
+            for arch in $(cross_arches); do
+                cross_row "$arch"
+                echo "binutils-$triplet/$triplet-strip"
+            done
+        fi
     done
 }
 
@@ -163,9 +94,9 @@ why_not_root() {
 }
 
 # Ends the script, with one line, when what is missing cannot be installed:
-# what is missing, why, and the command that installs it (command, then why).
+# what is missing, the command that installs it, and why (in that order).
 cannot_install() {
-    echo "install-deps: missing: $(words "$missing") - $2; as root, run: $1, then run this again" >&2
+    echo "install-deps: missing: $1 - $3; as root, run: $2, then run this again" >&2
     exit 1
 }
 
@@ -210,41 +141,42 @@ run_apt() {
         if [ -z "$waited_since" ]; then
             waited_since=$now
             echo "install-deps: waiting for another package manager to finish ($holder)" >&2
-        elif [ $((now - waited_since)) -ge 600 ]; then
+        elif [ $((now - waited_since)) -ge "$lock_wait_limit" ]; then
             rm -f "$apt_log"
             apt_log=""
             echo "install-deps: another package manager still holds apt's lock after 10 minutes ($holder); run this again once it is done" >&2
             exit 1
         fi
-        sleep 3
+        sleep "$lock_wait_step"
     done
     rm -f "$apt_log"
     apt_log=""
     return "$apt_status"
 }
 
-# Ends the script after apt-get failed, with one line that says why: sudo
-# refused, the package sources out of reach, or apt's own words.
+# Ends the script after apt-get ACTION failed, with one line that says why,
+# what is missing (WHAT) and the command that would install it as root:
+# sudo refused, the package sources out of reach, or apt's own words.
 apt_failed() {
     [ "${index_unreachable:-no}" = no ] || apt_said="$apt_said
 Failed to fetch"
     case $apt_said in
     *"sudo: "* | *"is not in the sudoers file"*)
-        cannot_install "apt-get install --no-install-recommends $(words "$missing")" \
+        cannot_install "$2" "$3" \
             "sudo refused ($(printf '%s\n' "$apt_said" | grep -E '^sudo: |sudoers' | sed 's/^sudo: //' | tail -n 1))"
         ;;
     *"dpkg was interrupted"*)
-        echo "install-deps: missing: $(words "$missing") - an earlier install was interrupted; as root, run: dpkg --configure -a, then run this again" >&2
+        echo "install-deps: missing: $2 - an earlier install was interrupted; as root, run: dpkg --configure -a, then run this again" >&2
         exit 1
         ;;
     *"Temporary failure resolving"* | *"Could not resolve"* | *"Failed to fetch"* | *"Unable to connect"* | \
         *"Network is unreachable"* | *"Could not connect"*)
-        echo "install-deps: missing: $(words "$missing") - the package sources cannot be reached (no network?); connect, then run this again" >&2
+        echo "install-deps: missing: $2 - the package sources cannot be reached (no network?); connect, then run this again" >&2
         exit 1
         ;;
     esac
     printf '%s\n' "$apt_said" >&2
-    echo "install-deps: apt-get $1 failed; missing: $(words "$missing")" >&2
+    echo "install-deps: apt-get $1 failed; missing: $2" >&2
     exit 1
 }
 
@@ -270,9 +202,25 @@ missing_debian_packages() {
     done
 }
 
+# Installs as root with apt-get ACTION, after saying so, or stops with one
+# line where it cannot: WHAT is what is missing, in words, ARGUMENTS what
+# apt-get ACTION takes (the packages, or the source package's folder).
+apt_install() {
+    what=$1
+    action=$2
+    shift 2
+    command="apt-get $action --no-install-recommends $*"
+    why=$(why_not_root)
+    [ -z "$why" ] || cannot_install "$what" "apt-get update && $command" "$why"
+    update_index "$what" "$command"
+    echo "install-deps: installing $what" >&2
+    run_apt "$action" -y -q -o Acquire::Retries=3 --no-install-recommends "$@" ||
+        apt_failed "$action" "$what" "$command"
+}
+
 install_debian() {
     # shellcheck disable=SC2046 # one word per package
-    missing=$(missing_debian_packages $(packages_for debian))
+    missing=$(words "$(missing_debian_packages $(packages_for debian))")
     need_index=no
     # The Wayland tests download GLFW's Wayland build, and a cross root its
     # emulator's package, which need an index that says where to download
@@ -283,17 +231,13 @@ install_debian() {
     case " $groups " in
     *" cross "*) downloadable qemu-user-static || need_index=yes ;;
     esac
-    [ -n "$missing" ] || [ "$need_index" = yes ] || return 0
     if [ -n "$missing" ]; then
-        why=$(why_not_root)
-        [ -z "$why" ] ||
-            cannot_install "apt-get update && apt-get install --no-install-recommends $(words "$missing")" "$why"
-    fi
-    update_index
-    if [ -n "$missing" ]; then
-        echo "install-deps: installing $(words "$missing")" >&2
         # shellcheck disable=SC2086 # one word per package
-        run_apt install -y -q -o Acquire::Retries=3 --no-install-recommends $missing || apt_failed install
+        apt_install "$missing" install $missing
+    elif [ "$need_index" = yes ]; then
+        update_index "the package index" "apt-get update"
+    else
+        return 0
     fi
     install_libdecor_plugin
 }
@@ -301,14 +245,9 @@ install_debian() {
 # The source package's build dependencies, as its control file lists them,
 # where dpkg-checkbuilddeps finds some missing.
 install_build_deps() {
-    packaging="$(cd "$(dirname "$0")/.." && pwd)/packaging"
+    packaging="$root/packaging"
     dpkg-checkbuilddeps "$packaging/debian/control" >/dev/null 2>&1 && return 0
-    missing="the build dependencies in packaging/debian/control"
-    why=$(why_not_root)
-    [ -z "$why" ] || cannot_install "apt-get build-dep $packaging" "$why"
-    update_index
-    echo "install-deps: installing the source package's build dependencies" >&2
-    run_apt build-dep -y -q -o Acquire::Retries=3 --no-install-recommends "$packaging" || apt_failed build-dep
+    apt_install "the build dependencies in packaging/debian/control" build-dep "$packaging"
 }
 
 # Whether the package index says where to download the package from.
@@ -316,13 +255,14 @@ downloadable() {
     apt-cache show --no-all-versions "$1" 2>/dev/null | grep -q '^Filename: '
 }
 
-# Brings apt's package index up to date, once per run. Here and in installing,
+# Brings apt's package index up to date, once per run, for WHAT, which the
+# root command COMMAND would install. Here and in installing,
 # apt tries each download three more times, so that a mirror's passing hiccup
 # does not fail a brand-new machine's set-up. Sources that cannot be reached
 # leave the index as it was, which apt-get update reports only as a warning.
 update_index() {
     [ "${index_updated:-no}" = yes ] && return 0
-    run_apt update -q -o Acquire::Retries=3 || apt_failed update
+    run_apt update -q -o Acquire::Retries=3 || apt_failed update "$1" "$2"
     case $apt_said in
     *"Failed to fetch"* | *"Temporary failure resolving"* | *"Could not resolve"*) index_unreachable=yes ;;
     *) printf '%s\n' "$apt_said" | grep -v '^$' >&2 || true ;;
@@ -341,12 +281,7 @@ install_libdecor_plugin() {
     2) ;;
     *) return 0 ;;
     esac
-    missing=libdecor-0-plugin-1-cairo
-    why=$(why_not_root)
-    [ -z "$why" ] || cannot_install "apt-get install --no-install-recommends $missing" "$why"
-    update_index
-    echo "install-deps: installing $missing" >&2
-    run_apt install -y -q -o Acquire::Retries=3 --no-install-recommends "$missing" || apt_failed install
+    apt_install libdecor-0-plugin-1-cairo install libdecor-0-plugin-1-cairo
 }
 
 install_fedora() {
@@ -361,9 +296,9 @@ install_arch() {
     waited=0
     while [ -e /var/lib/pacman/db.lck ]; do
         [ "$waited" -gt 0 ] || echo "install-deps: waiting for another pacman to finish (/var/lib/pacman/db.lck)" >&2
-        [ "$waited" -lt 600 ] || { echo "install-deps: pacman's lock is still held after 10 minutes; run this again once it is done" >&2; exit 1; }
-        sleep 3
-        waited=$((waited + 3))
+        [ "$waited" -lt "$lock_wait_limit" ] || { echo "install-deps: pacman's lock is still held after 10 minutes; run this again once it is done" >&2; exit 1; }
+        sleep "$lock_wait_step"
+        waited=$((waited + lock_wait_step))
     done
     # shellcheck disable=SC2086
     [ -z "$wanted" ] || pacman -T $wanted >/dev/null 2>&1 || as_root pacman -S --needed --noconfirm $wanted >&2

@@ -21,6 +21,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/cross-arch.sh
 . "$root/scripts/cross-arch.sh"
+# shellcheck source=scripts/packages.sh
+. "$root/scripts/packages.sh"
 usage="usage: scripts/make-cross-root.sh DIR ARCH [bookworm|trixie], ARCH one of: $(cross_arches | paste -sd' ' -)"
 # debootstrap is in /usr/sbin, which an ordinary user's PATH leaves out on
 # Debian; it runs without root for a download.
@@ -31,11 +33,8 @@ arch=$2
 cross_row "$arch" || { echo "$usage" >&2; exit 2; }
 # shellcheck disable=SC1091 # the system's own
 suite=${3:-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
-# Each release's C++ library, and what its GLFW's Wayland build loads: GLFW
-# 3.4 (Debian 13) draws its title bar through libdecor's Cairo plugin.
 case $suite in
-bookworm) release_packages="libstdc++-12-dev" ;;
-trixie) release_packages="libstdc++-14-dev libdecor-0-plugin-1-cairo" ;;
+bookworm | trixie) ;;
 *) echo "$usage" >&2; exit 2 ;;
 esac
 if [ "$(release_number "$suite")" -lt "$since" ]; then
@@ -43,8 +42,14 @@ if [ "$(release_number "$suite")" -lt "$since" ]; then
     exit 77
 fi
 
-# The suite and this script's own checksum: a changed script makes the system anew.
-stamp="$arch $suite $(cksum <"$0")"
+# The root group of cmake/packages.txt, and where the architecture is
+# big-endian the X server of its own that its cases run on.
+packages=$(packages root debian "$suite" | paste -sd' ' -)
+[ "$endian" = little ] || packages="$packages $(packages root-big-endian debian "$suite" | paste -sd' ' -)"
+
+# The suite, the list and this script's own checksum: a change to either
+# makes the root anew.
+stamp="$arch $suite $(echo "$packages" | cksum) $(cksum <"$0")"
 [ "$(cat "$dir/stamp" 2>/dev/null)" = "$stamp" ] && exit 0
 for command in debootstrap dpkg-deb apt-get; do
     if ! command -v "$command" >/dev/null 2>&1; then
@@ -62,19 +67,6 @@ chmod 0755 "$work"
 mkdir "$work/download"
 chmod 0777 "$work/download"
 
-# Building and running, the tests, and for the Wayland tests GLFW's Wayland
-# build (libglfw3-wayland up to Debian 12; from Debian 13 on libglfw3 holds
-# both) with what it loads. GLFW 3.3 loads the X extension libraries (Xi,
-# RandR, Xcursor, Xinerama, Xrender) where they are, as on any desktop, but
-# does not depend on them; GLFW 3.4 does.
-packages="libc6-dev libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri libglx-mesa0
-    libxi6 libxrandr2 libxcursor1 libxinerama1 libxrender1
-    libgtest-dev libx11-dev libpng-dev libglib2.0-dev
-    libglfw3-wayland libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
-    $release_packages"
-# A big-endian program cannot have a GL context from a little-endian X
-# server: its cases run on an X server of its own, with its keymap compiler.
-[ "$endian" = little ] || packages="$packages xvfb x11-xkb-utils xkb-data"
 mirror=$("$root/scripts/debian-mirror.sh")
 # shellcheck disable=SC2086 # the list is split into its words on purpose
 if ! debootstrap --download-only --arch="$arch" --variant=minbase \

@@ -23,30 +23,15 @@ dir=$1
 # shellcheck disable=SC1091 # the system's own
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 
-# The displays and desktops, with what the tests drive them by (wmctrl,
-# xrdb, xhost, grim, D-Bus, and for headless mutter PipeWire,
-# WirePlumber and GStreamer's PipeWire source, which take its screen cast's
-# frames); GLFW, GL and Mesa, with what GLFW's
-# Wayland build loads, for the program that cage runs as its application;
-# lintian and man for the package checks. GLFW 3.4 (Debian 13) draws its
-# Wayland title bar through libdecor's Cairo plugin. tzdata gives the system
-# its /etc/localtime: without it weston's log clobbers errno as it writes the
-# time, and weston then takes an X display that another server holds.
-packages="tzdata xvfb openbox wmctrl weston sway swaybg grim x11-xserver-utils cage kwin-wayland dbus
-    mutter xwayland pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-    libglfw3 libgl1 libopengl0 libgl1-mesa-dri libglx-mesa0
-    libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
-    lintian man-db groff-base"
+# shellcheck source=scripts/packages.sh
+. "$root/scripts/packages.sh"
 # Debian testing's index on the mirror may be past the date its Release file
 # gives as Valid-Until; apt in this private system, which is thrown away and
 # made anew, is told to take it all the same.
 aptopts=""
 case $suite in
-bookworm) ;;
-trixie) packages="$packages libdecor-0-plugin-1-cairo" ;;
+bookworm | trixie) ;;
 forky)
-    packages="$packages libdecor-0-plugin-1-cairo"
     # shellcheck disable=SC2089 # apt's own syntax, handed to it as one word
     aptopts='Acquire::Check-Valid-Until "false"'
     ;;
@@ -56,6 +41,8 @@ forky)
     exit 0
     ;;
 esac
+# The desktop group of cmake/packages.txt.
+packages=$(packages desktop debian "$suite" | paste -sd' ' -)
 mkdir -p "$dir"
 # One maker at a time: the suites of two build folders share the system.
 if [ -z "${ORVALEN_DESKTOP_SYSTEM_LOCKED:-}" ]; then
@@ -90,8 +77,9 @@ if ! bwrap_error=$(bwrap --ro-bind / / true 2>&1); then
     cannot "bubblewrap cannot run here: $bwrap_error"
 fi
 
-# The release and this script's own checksum: a changed list makes the system anew.
-stamp="$suite $(cksum <"$0")"
+# The release, the list and this script's own checksum: a change to either
+# makes the system anew.
+stamp="$suite $(echo "$packages" | cksum) $(cksum <"$0")"
 if [ "$(cat "$dir/stamp" 2>/dev/null)" = "$stamp" ] && [ -d "$dir/root/usr" ]; then
     rm -f "$dir/why"
     exit 0

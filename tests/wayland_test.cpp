@@ -24,7 +24,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -622,16 +621,19 @@ std::string lostCaseName(const testing::TestParamInfo<LostCase> &info)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, CompositorLost, testing::ValuesIn(lostCases()), lostCaseName);
 
-// The words of the lists that the private desktop system's script installs
-// (packages="..." and its additions by release).
+// The packages of the private desktop system: the desktop rows of the list
+// of packages, for every release.
 std::set<std::string> desktopSystemPackages()
 {
-    std::ifstream in(std::string(ORVALEN_SOURCE_DIR) + "/scripts/make-desktop-system.sh");
-    const std::string script{std::istreambuf_iterator<char>(in), {}};
+    std::ifstream in(std::string(ORVALEN_SOURCE_DIR) + "/cmake/packages.txt");
     std::set<std::string> packages;
-    const std::regex list(R"re(\bpackages="([^"]*)")re");
-    for (std::sregex_iterator at(script.begin(), script.end(), list), end; at != end; ++at) {
-        std::istringstream words((*at)[1].str());
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string group;
+        std::string system;
+        std::string releases;
+        if (!(words >> group >> system >> releases) || group != "desktop" || system != "debian")
+            continue;
         for (std::string word; words >> word;)
             packages.insert(word);
     }
@@ -664,13 +666,13 @@ TEST(DesktopTable, EachDesktopsPackagesAreInTheDesktopSystemAndTheSourcePackage)
 {
     const std::set<std::string> system = desktopSystemPackages();
     const std::set<std::string> control = buildDependencies();
-    ASSERT_TRUE(system.count("xwayland") == 1) << "no package list read from make-desktop-system.sh";
+    ASSERT_TRUE(system.count("xwayland") == 1) << "no desktop rows read from cmake/packages.txt";
     ASSERT_TRUE(control.count("xwayland") == 1) << "no Build-Depends read from packaging/debian/control";
     for (const Desktop &desktop : desktops()) {
         EXPECT_FALSE(desktop.packages.empty()) << desktop.name << " names no package";
         for (const std::string &package : desktop.packages) {
             EXPECT_EQ(system.count(package), 1U)
-                << desktop.name << ": " << package << " is not in scripts/make-desktop-system.sh";
+                << desktop.name << ": " << package << " is not in cmake/packages.txt's desktop rows";
             EXPECT_EQ(control.count(package), 1U)
                 << desktop.name << ": " << package << " is not in packaging/debian/control's Build-Depends";
         }
