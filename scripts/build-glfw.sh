@@ -4,7 +4,8 @@
 # library sources, kept outside this repository in ../shared/glfw beside the
 # clone, or in the folder that ORVALEN_GLFW_SOURCES names. Each is checked
 # against the sum written here before it is unpacked, whatever that folder's
-# own list says. It does nothing when PREFIX holds that version already.
+# own list says (cmake/glfw-releases.txt holds the versions and their sums).
+# It does nothing when PREFIX holds that version already.
 # Exit status 77, with one line, when the tarball is not there.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,17 +17,14 @@ version=$1
 prefix=$2
 sources=${ORVALEN_GLFW_SOURCES:-$root/../shared/glfw}
 
-# The releases that users' systems ship and Debian's mirror does not carry.
-case $version in
-3.2.1) sum=77dd53469071e22ecd2bc5c413bbc85de02911ab1fcba3c8f85b5d729fc992c1 ;;
-3.3.2) sum=c11ff9acd32c259c37bd59090fa7338d63e2dad399fcf7ea5702efeb3a22afb8 ;;
-3.3.6) sum=a20c402fdf165d0d92d22e125afd71e869ecfbb3d8c0da0900d77aa55ed4c7f9 ;;
-3.3.10) sum=80a1f4b275b600654ca101c7137221f7d8b65dd161e2a057046335214a1960dc ;;
-*)
-    echo "build-glfw: no known source for GLFW $version (3.2.1, 3.3.2, 3.3.6, 3.3.10)" >&2
+# The releases that users' systems ship and Debian's mirror does not carry,
+# with their sums.
+releases="$root/cmake/glfw-releases.txt"
+sum=$(awk -v version="$version" '!/^#/ && $1 == version { print $2 }' "$releases")
+if [ -z "$sum" ]; then
+    echo "build-glfw: no known source for GLFW $version ($(awk '!/^#/ && NF { print $1 }' "$releases" | paste -sd, - | sed 's/,/, /g'))" >&2
     exit 2
-    ;;
-esac
+fi
 
 stamp="$prefix/.orvalen-glfw-$sum"
 [ -f "$stamp" ] && exit 0

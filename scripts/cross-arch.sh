@@ -24,9 +24,6 @@ cross_arches() {
 # The Debian release number of a suite's codename, which the table's since
 # column compares with; testing counts as the release after the last.
 release_number() {
-    case $1 in
-    bookworm) echo 12 ;;
-    trixie) echo 13 ;;
-    *) echo 14 ;;
-    esac
+    awk -v codename="$1" '!/^#/ && $2 ~ /^[0-9]+$/ { last = $2 } !/^#/ && $1 == codename && $2 != "testing" { print $2; found = 1 }
+        END { if (!found) print last + 1 }' "$root/cmake/releases.txt"
 }

@@ -2,8 +2,9 @@
 # Runs a command on a fresh clone of this checkout inside a brand-new minimal
 # Debian, so that nothing installed on this machine by hand can stand in for a
 # missing install step: scripts/fresh-debian.sh [--suite SUITE] COMMAND [ARG...],
-# for instance scripts/fresh-debian.sh --suite trixie .ci/run. SUITE is bookworm
-# (Debian 12, the default), trixie (Debian 13) or forky (Debian testing). The command runs as a
+# for instance scripts/fresh-debian.sh --suite trixie .ci/run. SUITE is a
+# codename of cmake/releases.txt: bookworm (Debian 12, the default, the
+# first row), trixie (Debian 13) or forky (Debian testing). The command runs as a
 # newcomer would run it: as the ordinary user "newcomer", who may use sudo,
 # through a login (su -) that gives the umask of the release's own login (0022
 # on Debian 12, 0002 on Debian 13), in the clone at
@@ -18,18 +19,16 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-usage="usage: scripts/fresh-debian.sh [--suite bookworm|trixie|forky] COMMAND [ARG...]"
-suite=bookworm
+# shellcheck source=scripts/releases.sh
+. "$root/scripts/releases.sh"
+usage="usage: scripts/fresh-debian.sh [--suite $(release_codenames | paste -sd'|' -)] COMMAND [ARG...]"
+suite=$(release_codenames | head -n 1)
 if [ "${1:-}" = --suite ]; then
     suite=${2:-}
     shift 2 || shift $#
 fi
-case $suite in
-bookworm) release=12 ;;
-trixie) release=13 ;;
-forky) release=testing ;;
-*) echo "$usage" >&2; exit 2 ;;
-esac
+release=$(release_of "$suite")
+[ -n "$release" ] || { echo "$usage" >&2; exit 2; }
 if [ $# -eq 0 ]; then
     echo "$usage" >&2
     exit 2

@@ -23,7 +23,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/cross-arch.sh"
 # shellcheck source=scripts/packages.sh
 . "$root/scripts/packages.sh"
-usage="usage: scripts/make-cross-root.sh DIR ARCH [bookworm|trixie], ARCH one of: $(cross_arches | paste -sd' ' -)"
+# shellcheck source=scripts/releases.sh
+. "$root/scripts/releases.sh"
+usage="usage: scripts/make-cross-root.sh DIR ARCH [$(release_codenames | while read -r codename; do [ "$(release_of "$codename")" = testing ] || echo "$codename"; done | paste -sd'|' -)], ARCH one of: $(cross_arches | paste -sd' ' -)"
 # debootstrap is in /usr/sbin, which an ordinary user's PATH leaves out on
 # Debian; it runs without root for a download.
 PATH=$PATH:/usr/sbin:/sbin
@@ -33,9 +35,8 @@ arch=$2
 cross_row "$arch" || { echo "$usage" >&2; exit 2; }
 # shellcheck disable=SC1091 # the system's own
 suite=${3:-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
-case $suite in
-bookworm | trixie) ;;
-*) echo "$usage" >&2; exit 2 ;;
+case $(release_of "$suite") in
+"" | testing) echo "$usage" >&2; exit 2 ;;
 esac
 if [ "$(release_number "$suite")" -lt "$since" ]; then
     echo "make-cross-root: Debian $suite has no $arch; it came with Debian $since" >&2

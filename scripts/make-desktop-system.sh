@@ -25,20 +25,21 @@ suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 
 # shellcheck source=scripts/packages.sh
 . "$root/scripts/packages.sh"
+# shellcheck source=scripts/releases.sh
+. "$root/scripts/releases.sh"
 # Debian testing's index on the mirror may be past the date its Release file
 # gives as Valid-Until; apt in this private system, which is thrown away and
 # made anew, is told to take it all the same.
 aptopts=""
-case $suite in
-bookworm | trixie) ;;
-forky)
-    # shellcheck disable=SC2089 # apt's own syntax, handed to it as one word
-    aptopts='Acquire::Check-Valid-Until "false"'
-    ;;
-*)
-    echo "make-desktop-system: made only on Debian 12, 13 and testing (forky); the tests take the programs from PATH" >&2
+case $(release_of "$suite") in
+"")
+    echo "make-desktop-system: made only on the Debian releases of cmake/releases.txt ($(release_codenames | paste -sd' ' -)); the tests take the programs from PATH" >&2
     rm -rf "$dir"
     exit 0
+    ;;
+testing)
+    # shellcheck disable=SC2089 # apt's own syntax, handed to it as one word
+    aptopts='Acquire::Check-Valid-Until "false"'
     ;;
 esac
 # The desktop group of cmake/packages.txt.

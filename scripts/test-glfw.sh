@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds Orvalen against GLFW releases that users' systems ship and Debian's
 # mirror does not carry, and runs the cases that depend on GLFW and run on
-# X11 against each: scripts/test-glfw.sh [VERSION...], by default 3.2.1 and
-# 3.3.2, the oldest of each minor version still shipped. Each version's X11
+# X11 against each: scripts/test-glfw.sh [VERSION...], by default those that
+# cmake/glfw-releases.txt marks as tested (3.2.1 and 3.3.2), the oldest of
+# each minor version still shipped. Each version's X11
 # library is built from its source tarball (scripts/build-glfw.sh) into
 # build-glfw-VERSION/glfw, and Orvalen with its tests into build-glfw-VERSION.
 # Where a tarball is not there, that version is skipped with one line saying
@@ -10,7 +11,7 @@
 # compiler warnings fail the build, as CI does.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-versions=${*:-3.2.1 3.3.2}
+versions=${*:-$(awk '!/^#/ && $3 == "yes" { print $1 }' "$root/cmake/glfw-releases.txt")}
 # Two jobs at a time, as in scripts/test.sh: each window case draws flat out.
 jobs=2
 
