@@ -15,12 +15,10 @@ fi
 suite=$1
 dest=$2
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# apt drops to its _apt user to download, which needs to reach and write these.
-chmod 0755 "$work"
-mkdir -p "$work/lists/partial" "$work/source"
-chmod 0777 "$work/source"
+# shellcheck source=scripts/apt-scratch.sh
+. "$root/scripts/apt-scratch.sh"
+apt_scratch source
+mkdir -p "$work/lists/partial"
 mirror=$("$root/scripts/debian-mirror.sh")
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 printf 'deb-src [signed-by=%s] %s %s main\n' "$keyring" "$mirror" "$suite" >"$work/sources.list"

@@ -9,6 +9,7 @@
 # fetched (no apt, no network), DEST/why says why in one line, which the
 # Wayland tests give as their reason to skip.
 set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
 dest=$1
 installed=${2:-}
 
@@ -38,12 +39,9 @@ if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-deb >/dev/null 2>&1
     cannot "GLFW's Wayland build is not installed, and with no apt-get here it cannot be fetched"
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# apt drops to its _apt user to download, which needs to write here.
-chmod 0755 "$work"
-mkdir "$work/download"
-chmod 0777 "$work/download"
+# shellcheck source=scripts/apt-scratch.sh
+. "$root/scripts/apt-scratch.sh"
+apt_scratch download
 
 # Downloads and unpacks one package; true when it holds GLFW's library.
 unpack() {

@@ -61,12 +61,9 @@ done
 
 rm -rf "$dir/root" "$dir/emulator" "$dir/glfw-wayland" "$dir/suite" "$dir/stamp"
 mkdir -p "$dir"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# apt drops to its _apt user to download, which needs to write here.
-chmod 0755 "$work"
-mkdir "$work/download"
-chmod 0777 "$work/download"
+# shellcheck source=scripts/apt-scratch.sh
+. "$root/scripts/apt-scratch.sh"
+apt_scratch download
 
 mirror=$("$root/scripts/debian-mirror.sh")
 # shellcheck disable=SC2086 # the list is split into its words on purpose
