@@ -6,7 +6,10 @@
 #    names a script that exists, is executable and parses (sh -n);
 #  - every CMake or CTest preset named there is one that they list;
 #  - every ctest label filter (-L, -LE) names labels that tests carry, and
-#    -L selects at least one test (ctest -N, a dry run).
+#    -L selects at least one test (ctest -N, a dry run);
+#  - README.md, the front door, is at most 100 lines, and no line of a
+#    document is over 512 bytes: a longer one is a paragraph or table
+#    cell that belongs in a manual, or in smaller pieces.
 # Prints one line per problem and ends with status 1 when there is any.
 set -eu
 # The listings of cmake and ctest are read with sed's ranges and classes, which
@@ -90,9 +93,14 @@ check_command() {
     done
 }
 
+readme_lines=$(wc -l <"$src/README.md")
+[ "$readme_lines" -le 100 ] || problem "README.md: $readme_lines lines, over the front door's 100"
 for doc in "$src/README.md" "$src"/docs/*.md; do
     name=${doc#"$src/"}
     dir=$(dirname "$doc")
+    awk -v name="$name" 'length($0) > 512 { print "docs: " name ":" FNR ": a line of " length($0) " bytes, over 512" }' "$doc"
+    long=$(awk 'length($0) > 512' "$doc" | wc -l)
+    problems=$((problems + long))
     # Relative links: [text](target), without a scheme or a bare #anchor.
     # shellcheck disable=SC2013 # a link's target has no spaces
     for target in $(grep -o '\]([^)]*)' "$doc" | sed 's/^](\(.*\))$/\1/'); do
