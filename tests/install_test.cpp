@@ -1,6 +1,7 @@
 // Installing from the build tree: cmake --install under a scratch prefix puts
 // the program, its man page and its README where a Unix user looks for them.
 #include "desktop_system.hpp"
+#include "facts.hpp"
 #include "orvalen.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
@@ -23,7 +24,7 @@ TEST(Install, PutsTheProgramManPageAndReadmeUnderThePrefix)
     ASSERT_FALSE(prefix.path.empty());
     const RunResult install =
         run({CMAKE_COMMAND, "--install", PROJECT_BINARY_DIR, "--prefix", prefix.path.string()},
-            environmentWith({}, {"DESTDIR"}), milliseconds(60000));
+            environmentWith({}, {"DESTDIR"}), toolWait);
     ASSERT_FALSE(install.timedOut);
     ASSERT_EQ(install.ending.status, 0) << install.err;
 
@@ -52,7 +53,7 @@ TEST(ManPage, RendersWithoutWarnings)
     const RunResult man = runFromDesktopSystem(
         {"man", "--warnings", "-E", "UTF-8", "-l", std::string(ORVALEN_SOURCE_DIR) + "/docs/orvalen.1"},
         environmentWith({"MANWIDTH=80", "LC_ALL=C.UTF-8"}, {"MANPAGER", "PAGER", "MAN_KEEP_FORMATTING"}),
-        milliseconds(30000));
+        toolWait);
     ASSERT_FALSE(man.timedOut);
     EXPECT_EQ(man.ending.status, 0);
     EXPECT_EQ(man.err, "");

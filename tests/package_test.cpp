@@ -38,8 +38,7 @@ std::string packagePath()
 // The value of one field of the package's control file.
 std::string controlField(const std::string &package, const std::string &field)
 {
-    const RunResult result =
-        run({"dpkg-deb", "-f", package, field}, environmentWith({}, {}), milliseconds(30000));
+    const RunResult result = run({"dpkg-deb", "-f", package, field}, environmentWith({}, {}), toolWait);
     return result.ending.status == 0 ? result.out : std::string();
 }
 
@@ -107,8 +106,7 @@ fs::path unpackFolder() { return fs::path(ORVALEN_PACKAGE_DIR) / ("root-" + std:
 void unpack(const std::string &package, const fs::path &root)
 {
     fs::remove_all(root);
-    const RunResult unpacked =
-        run({"dpkg", "-x", package, root.string()}, environmentWith({}, {}), milliseconds(30000));
+    const RunResult unpacked = run({"dpkg", "-x", package, root.string()}, environmentWith({}, {}), toolWait);
     EXPECT_EQ(unpacked.ending.status, 0) << unpacked.err;
 }
 

@@ -139,7 +139,7 @@ OnOutput expectTriangleOnOutput(const Compositor &compositor, Shooter shoot, con
     // state (at the scale first met, before its frame is drawn): the picture
     // is taken once it has its size and matches, or as it last was.
     waitUntil(
-        milliseconds(30000),
+        windowWait,
         [&] {
             if (!isRunning(orvalen))
                 return true;
@@ -319,7 +319,7 @@ void waitUntilTiled(const Compositor &compositor, Shooter shoot, const Child &or
     const Box expected = boxInContent(corners, scale);
     const int contentHeight = static_cast<int>(std::lround(windowHeight * scale));
     waitUntil(
-        milliseconds(30000),
+        windowWait,
         [&] {
             const Image shot = shoot(compositor);
             const std::optional<Box> box = colouredBox(shot);

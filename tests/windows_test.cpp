@@ -3,6 +3,7 @@
 // shares with the native program (the command line, the pictures, the closes
 // and the display's scale) are rows of cli_test's and window_test's tables,
 // under the Wine launcher (launcher.hpp).
+#include "facts.hpp"
 #include "launcher.hpp"
 #include "process.hpp"
 #include "scratch.hpp"
@@ -58,7 +59,7 @@ TEST(WindowsExecutable, ImportsOnlyWindowsOwnDlls)
         GTEST_SKIP() << "x86_64-w64-mingw32-objdump is not installed";
     // objdump's headings are translated: the C locale's are the ones read below.
     const std::vector<std::string> inC = environmentWith({"LC_ALL=C"}, {});
-    const RunResult dump = run({"x86_64-w64-mingw32-objdump", "-p", exe}, inC, milliseconds(30000));
+    const RunResult dump = run({"x86_64-w64-mingw32-objdump", "-p", exe}, inC, toolWait);
     ASSERT_EQ(dump.ending.status, 0) << dump.err;
     const std::set<std::string> windowsOwn{"KERNEL32.DLL", "USER32.DLL",   "GDI32.DLL",
                                            "SHELL32.DLL",  "OPENGL32.DLL", "MSVCRT.DLL"};

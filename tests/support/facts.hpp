@@ -4,6 +4,7 @@
 // bound is generous, for a start under qemu or Wine or on a software GL.
 #pragma once
 
+#include "facts.hpp"
 #include "process.hpp"
 
 namespace testsupport {
@@ -18,6 +19,10 @@ constexpr milliseconds windowWait(30000);
 // For a helper program to finish (a screenshot, a desktop's command, D-Bus),
 // or a desktop or an X server to come up.
 constexpr milliseconds commandWait(15000);
+
+// For a build or packaging tool to finish (cmake --install, dpkg, man,
+// objdump), which a busy machine or an emulator slows.
+constexpr milliseconds toolWait(60000);
 
 // For the program to end once its window was closed or its display went away.
 constexpr milliseconds endWait(15000);
