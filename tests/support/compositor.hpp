@@ -1,8 +1,7 @@
-// A private Wayland compositor for one test, as every desktop (weston.cpp,
-// sway.cpp, kwin.cpp, mutter.cpp, cage.cpp) starts it: its runtime folder and
-// home, its session, the X server it may be shown in, the environments of the
-// programs on it, and what the desktops share: the output's size, its grey
-// background and the wait for it.
+// A private Wayland compositor for one test, as every desktop's file (and
+// cage.cpp) starts it: its runtime folder and home, its session, the X server
+// it may be shown in, the environments of the programs on it, and what the
+// desktops share: the output's size, its grey background and the wait for it.
 #pragma once
 
 #include "guard.hpp"
@@ -32,7 +31,7 @@ constexpr std::uint8_t backgroundGrey = 0x80;
 // That grey as six hex digits ("808080"), as the desktops' settings write colours.
 std::string backgroundHex();
 
-// A running compositor: weston, sway, KWin, mutter or cage. When it is
+// A running compositor: a desktop of the table, or cage. When it is
 // dropped, it is ended (after the session that drives it, if any), then what
 // its XWayland left of its display, its runtime folder and socket, and then
 // the X server it is shown in, if any.

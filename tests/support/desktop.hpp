@@ -53,7 +53,7 @@ struct Desktop {
     std::vector<double> scales;
 };
 
-// The desktops: weston, sway tiled and floating, KWin and mutter.
+// The desktops, a row each, in the order that the cases run them.
 std::vector<Desktop> desktops();
 
 } // namespace testsupport
