@@ -1,10 +1,9 @@
 // The same orvalen binary on GLFW's Wayland build, and on its usual X11 build
 // through XWayland, under each desktop of the table in desktops.cpp at each
-// of its output scales, and
-// under cage, the kiosk. The picture must keep its size in screen units and
-// its background must be opaque: both go wrong only where the compositor
-// scales buffers and uses their alpha. Then each desktop going away under the
-// program.
+// of its output scales, and under cage, the kiosk. The picture must keep its
+// size in screen units and its background must be opaque: both go wrong only
+// where the compositor scales buffers and uses their alpha. Then each desktop
+// going away under the program.
 #include "cage.hpp"
 #include "compositor.hpp"
 #include "desktop.hpp"
