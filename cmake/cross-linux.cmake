@@ -17,24 +17,29 @@ endforeach()
 # Kept for the checks that CMake runs in fresh projects of its own.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVALEN_ARCH ORVALEN_CROSS_DIR)
 
-# The architecture's row: arch triplet multiarch qemu loader endian bits lld since cases flags...
+# The architecture's row, each column found by its name in the table's
+# header line ("# arch triplet ..."), flags the rest of the row.
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/architectures.txt" row REGEX "^${ORVALEN_ARCH} ")
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/architectures.txt" header REGEX "^# arch ")
 if(NOT ORVALEN_ARCH OR NOT row)
     message(FATAL_ERROR "ORVALEN_ARCH (${ORVALEN_ARCH}) is none of the architectures in cmake/architectures.txt")
 endif()
 string(REGEX REPLACE " +" ";" row "${row}")
-list(GET row 1 triplet)
-list(GET row 2 multiarch)
-list(GET row 3 qemu)
-list(GET row 4 loader)
-list(GET row 6 bits)
-list(GET row 7 lld_since)
+string(REGEX REPLACE "^# +" "" header "${header}")
+string(REGEX REPLACE " +" ";" header "${header}")
+foreach(column triplet multiarch qemu loader endian bits lld)
+    list(FIND header ${column} at)
+    list(GET row ${at} ${column})
+endforeach()
+list(FIND header flags at)
 set(flags "")
 list(LENGTH row fields)
-if(fields GREATER 10)
-    list(SUBLIST row 10 -1 flags)
+if(fields GREATER at)
+    list(SUBLIST row ${at} -1 flags)
     list(JOIN flags " " flags)
 endif()
+# Its byte order, for the tests' choice of X server (tests/support).
+set(ORVALEN_CROSS_ENDIAN ${endian})
 set(CMAKE_SYSTEM_PROCESSOR ${qemu})
 # The root's library folder, where find_package looks, and dpkg-shlibdeps for
 # the package's dependencies.
@@ -56,7 +61,7 @@ set(CMAKE_CXX_FLAGS_INIT "${flags}")
 # else the architecture's GNU ld from its binutils.
 execute_process(COMMAND clang -dumpversion OUTPUT_VARIABLE clang_version OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REGEX MATCH "^[0-9]+" clang_major "${clang_version}")
-if(lld_since STREQUAL "-" OR (clang_major AND clang_major LESS lld_since))
+if(lld STREQUAL "-" OR (clang_major AND clang_major LESS lld))
     set(linker bfd)
 else()
     set(linker lld)

@@ -8,12 +8,25 @@ cross_table="$root/cmake/architectures.txt"
 
 # shellcheck disable=SC2034 # the variables are the callers'
 cross_row() {
-    row=$(awk -v arch="$1" '$1 == arch { print; exit }' "$cross_table")
+    # The columns by their names in the table's header line ("# arch
+    # triplet ..."), in this order, then flags, the rest of the row.
+    row=$(awk -v arch="$1" '
+        /^# arch / { for (i = 2; i <= NF; i++) column[$i] = i - 1; next }
+        /^#/ || $1 != arch { next }
+        {
+            count = split("triplet multiarch qemu loader endian bits lld since cases", names, " ")
+            for (i = 1; i <= count; i++)
+                printf "%s ", $(column[names[i]])
+            for (i = column["flags"]; i <= NF; i++)
+                printf "%s ", $i
+            print ""
+            exit
+        }' "$cross_table")
     [ -n "$row" ] || return 1
     # shellcheck disable=SC2086 # the row is split into its fields on purpose
     set -- $row
-    triplet=$2 multiarch=$3 qemu=$4 loader=$5 endian=$6 bits=$7 lld=$8 since=$9 cases=${10}
-    shift 10
+    triplet=$1 multiarch=$2 qemu=$3 loader=$4 endian=$5 bits=$6 lld=$7 since=$8 cases=$9
+    shift 9
     flags="$*"
 }
 
