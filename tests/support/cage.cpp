@@ -9,10 +9,8 @@
 #include "orvalen.hpp"
 #include "unprivileged.hpp"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -52,14 +50,11 @@ std::string whyNoCage(bool xwayland)
     // The copy of the emulator that cage runs still needs the emulated system
     // and the program where they are, in the build tree, which may be root's
     // alone.
-    const std::vector<std::string> emulator = emulatorCommand();
-    if (emulator.empty())
+    const std::vector<std::string> emulated = emulatorFiles();
+    if (emulated.empty())
         return {};
-    // The emulator's paths and the root's, not a library path.
     std::vector<std::string> paths{ORVALEN_BINARY};
-    std::copy_if(emulator.begin(), emulator.end(), std::back_inserter(paths), [](const std::string &word) {
-        return word.rfind('/', 0) == 0 && word.find(':') == std::string::npos;
-    });
+    paths.insert(paths.end(), emulated.begin(), emulated.end());
     for (const std::string &path : paths) {
         const RunResult result = runFromDesktopSystem(unprivileged({"test", "-r", path}, {}),
                                                       environmentWith({}, {}), milliseconds(5000));

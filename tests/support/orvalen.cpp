@@ -37,6 +37,15 @@ std::vector<std::string> emulatorCommand()
 #endif
 }
 
+std::vector<std::string> emulatorFiles()
+{
+#ifdef ORVALEN_EMULATOR_FILES
+    return {ORVALEN_EMULATOR_FILES};
+#else
+    return {};
+#endif
+}
+
 Child startOrvalen(const XServer &server, std::vector<std::string> arguments)
 {
     return spawn(orvalenCommand(std::move(arguments)), x11Environment(server));

@@ -30,6 +30,10 @@ std::vector<std::string> programCommand(const std::string &program, std::vector<
 // nothing in a native tree.
 std::vector<std::string> emulatorCommand();
 
+// What that emulator reads: its own program and the emulated system's root;
+// nothing in a native tree.
+std::vector<std::string> emulatorFiles();
+
 // Starts orvalen on the X server with these arguments.
 Child startOrvalen(const XServer &server, std::vector<std::string> arguments);
 
