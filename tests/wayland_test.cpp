@@ -60,17 +60,18 @@ bool hasMapped(pid_t pid, const std::string &path)
 }
 
 // Where the triangle's bounding box lies in the window's content, in output
-// pixels: one unit of x is 240 screen units, one of y 160, y counted upward.
+// pixels: one unit of x is unitsAcross screen units, one of y unitsUp, y
+// counted upward.
 Box boxInContent(Corners corners, double scale)
 {
     const double left = std::min({corners[0], corners[2], corners[4]});
     const double right = std::max({corners[0], corners[2], corners[4]});
     const double bottom = std::min({corners[1], corners[3], corners[5]});
     const double top = std::max({corners[1], corners[3], corners[5]});
-    return {static_cast<int>(std::lround((left + 1) * 240 * scale)),
-            static_cast<int>(std::lround((1 - top) * 160 * scale)),
-            static_cast<int>(std::lround((right - left) * 240 * scale)),
-            static_cast<int>(std::lround((top - bottom) * 160 * scale))};
+    return {static_cast<int>(std::lround((left + 1) * unitsAcross * scale)),
+            static_cast<int>(std::lround((1 - top) * unitsUp * scale)),
+            static_cast<int>(std::lround((right - left) * unitsAcross * scale)),
+            static_cast<int>(std::lround((top - bottom) * unitsUp * scale))};
 }
 
 // Where the window's content was found on the output, and how it compared.

@@ -13,6 +13,11 @@ namespace testsupport {
 constexpr int windowWidth = 480;
 constexpr int windowHeight = 320;
 
+// Screen units per unit of normalised device coordinates, across and up: the
+// window spans -1 to 1 on each axis.
+constexpr double unitsAcross = windowWidth / 2.0;
+constexpr double unitsUp = windowHeight / 2.0;
+
 // For the program's window to be mapped, or its first picture to show.
 constexpr milliseconds windowWait(30000);
 
