@@ -31,7 +31,7 @@ std::string trimmedEnd(std::string text)
 
 std::string givenReason(std::string reason)
 {
-    std::string trimmed = trimmedEnd(std::move(reason));
+    const std::string trimmed = trimmedEnd(std::move(reason));
     return trimmed.empty() ? "GLFW gave no reason" : trimmed;
 }
 

@@ -1,10 +1,9 @@
 // What the suite's cases share: the window's size as the program promises
-// it, and how long a case waits for each kind of thing. A wait is a bound,
+// it, its units, and how long a case waits for each kind of thing. A wait is a bound,
 // never a pace: a case goes on as soon as what it waits for has come, so a
 // bound is generous, for a start under qemu or Wine or on a software GL.
 #pragma once
 
-#include "facts.hpp"
 #include "process.hpp"
 
 namespace testsupport {
