@@ -8,16 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 # Build output goes to standard error; standard output is the page's path alone.
 "$root/scripts/install-deps.sh" build web >&2
-# Debian's Emscripten runs JavaScript tools of Debian's (acorn, for one) that
-# live under /usr/share/nodejs, where this Node.js may not look by itself.
-export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-# Debian 12's and 13's Emscripten come with their libraries built (a frozen
-# cache); later ones build them on first use, by default into the user's home.
-# Unless the user names a cache of their own, that one is kept in build-web/,
-# where the build's other downloads are, and rm -rf build-web removes it.
-if [ -z "${EM_CACHE:-}" ] && [ "$(em-config FROZEN_CACHE)" != True ]; then
-    export EM_CACHE="$root/build-web/emscripten-cache"
-fi
+# shellcheck source=scripts/emscripten-env.sh
+. "$root/scripts/emscripten-env.sh"
 cd "$root"
 "$root/scripts/renew-build-dir.sh" "$root/build-web"
 emcmake cmake --preset web -DORVALEN_WERROR="${ORVALEN_WERROR:-ON}" >&2

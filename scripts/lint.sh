@@ -33,6 +33,13 @@ check_one='
 # The browser's own sources (*_web.cpp) build only with Emscripten, so they are
 # not in that database: they are checked with the flags that em++ gives its
 # clang, less its code generator's options, which clang-tidy does not take.
+# Where Emscripten makes its headers on first use, one tiny compile makes them.
+# shellcheck source=scripts/emscripten-env.sh
+. "$root/scripts/emscripten-env.sh"
+em_probe=$(mktemp -d)
+printf 'int main() { return 0; }\n' >"$em_probe/probe.cpp"
+em++ -c "$em_probe/probe.cpp" -o "$em_probe/probe.o" >/dev/null 2>&1 || true
+rm -rf "$em_probe"
 web_flags="$(em++ --cflags | sed 's/-mllvm [^ ]*//g') -std=c++17 -Idisplay -Iapp -Itests/support"
 web_sysroot=$(printf '%s\n' "$web_flags" | sed -n 's/.*--sysroot=\([^ ]*\).*/\1/p')
 export web_flags
