@@ -40,13 +40,19 @@ em_probe=$(mktemp -d)
 printf 'int main() { return 0; }\n' >"$em_probe/probe.cpp"
 em++ -c "$em_probe/probe.cpp" -o "$em_probe/probe.o" >/dev/null 2>&1 || true
 rm -rf "$em_probe"
-web_flags="$(em++ --cflags | sed 's/-mllvm [^ ]*//g') -std=c++17 -Idisplay -Iapp -Itests/support"
-web_sysroot=$(printf '%s\n' "$web_flags" | sed -n 's/.*--sysroot=\([^ ]*\).*/\1/p')
-export web_flags
+# em++ quotes a word with a space as the shell does (the clone's path may
+# have one), which xargs undoes: the flags go on one line each.
+web_args=$( (em++ --cflags | sed 's/-mllvm [^ ]*//g' | xargs printf '%s\n') &&
+    printf '%s\n' -std=c++17 -Idisplay -Iapp -Itests/support)
+web_sysroot="$(em-config CACHE)/sysroot"
+export web_args
 # shellcheck disable=SC2016 # expanded by the inner shell
 check_web='
-    # shellcheck disable=SC2086 # one word per flag
-    if report=$(clang-tidy --quiet "$1" -- $web_flags 2>&1); then
+    IFS="
+"
+    set -f
+    # shellcheck disable=SC2086 # one flag a line
+    if report=$(clang-tidy --quiet "$1" -- $web_args 2>&1); then
         result=ok
     else
         result=FINDINGS
