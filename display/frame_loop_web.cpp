@@ -86,7 +86,10 @@ bool runFrames(GLFWwindow *window, Triangle triangle)
     // The first frame is drawn at once: the browser shows it with its next
     // frame, one frame sooner than if it waited for the loop's first call.
     oneFrame(loop);
-    // 0: the browser's own frame rate (requestAnimationFrame); 1: do not return.
+    // 0: the browser's own frame rate (requestAnimationFrame); 1: do not
+    // return. That flag is an int up to Emscripten 3.1 and a bool after it,
+    // and 1 is right for both.
+    // NOLINTNEXTLINE(readability-implicit-bool-conversion,modernize-use-bool-literals)
     emscripten_set_main_loop_arg(oneFrame, loop, 0, 1);
     return false; // not reached: the call above does not return
 }
