@@ -36,15 +36,12 @@ check_one='
 # Where Emscripten makes its headers on first use, one tiny compile makes them.
 # shellcheck source=scripts/emscripten-env.sh
 . "$root/scripts/emscripten-env.sh"
-em_probe=$(mktemp -d)
-printf 'int main() { return 0; }\n' >"$em_probe/probe.cpp"
-em++ -c "$em_probe/probe.cpp" -o "$em_probe/probe.o" >/dev/null 2>&1 || true
-rm -rf "$em_probe"
+printf 'int main() { return 0; }\n' >build-sanitize/em_probe.cpp
+em++ -c build-sanitize/em_probe.cpp -o build-sanitize/em_probe.o >/dev/null 2>&1 || true
 # em++ quotes a word with a space as the shell does (the clone's path may
 # have one), which xargs undoes: the flags go on one line each.
 web_args=$( (em++ --cflags | sed 's/-mllvm [^ ]*//g' | xargs printf '%s\n') &&
     printf '%s\n' -std=c++17 -Idisplay -Iapp -Itests/support)
-web_sysroot="$(em-config CACHE)/sysroot"
 export web_args
 # shellcheck disable=SC2016 # expanded by the inner shell
 check_web='
@@ -83,12 +80,19 @@ cppcheck --project=build-sanitize/compile_commands.json --library=googletest --l
     --enable=warning,style,performance,portability --inline-suppr --suppress=missingIncludeSystem \
     --suppress=normalCheckLevelMaxBranches --suppressions-list=.cppcheck-suppressions -ibuild-sanitize \
     --error-exitcode=1 --quiet
+# The browser's own sources without Emscripten's headers, which cppcheck
+# cannot parse (testing's cppcheck 2.22 breaks on musl's struct timespec):
+# EM_JS, which writes a JavaScript function, stands for its declaration.
+em_js=build-sanitize/em_js.h
+printf '#define EM_JS(ret, name, params, ...) ret name params;\n' >"$em_js"
 # shellcheck disable=SC2046 # one word per file
-cppcheck --std=c++17 -D__EMSCRIPTEN__ -DEMSCRIPTEN -I"$web_sysroot/include" --config-exclude="$web_sysroot" \
-    -Idisplay -Iapp -Itests/support --library=posix --enable=warning,style,performance,portability \
-    --inline-suppr --suppress=missingIncludeSystem --suppress=normalCheckLevelMaxBranches \
+if ! cppcheck --std=c++17 -D__EMSCRIPTEN__ -DEMSCRIPTEN --include="$em_js" -Idisplay -Iapp -Itests/support \
+    --library=posix --enable=warning,style,performance,portability --inline-suppr \
+    --suppress=missingIncludeSystem --suppress=normalCheckLevelMaxBranches \
     --suppressions-list=.cppcheck-suppressions --error-exitcode=1 --quiet \
-    $(find app display tests bench -name '*_web.cpp' | sort)
+    $(find app display tests bench -name '*_web.cpp' | sort); then
+    exit 1
+fi
 echo "cppcheck: no findings"
 
 find app display tests bench \( -name '*.cpp' -o -name '*.hpp' \) | sort |
