@@ -20,11 +20,11 @@ namespace {
 
 // What each frame needs; it lives as long as the page.
 struct Loop {
-    GLFWwindow *window;
-    Triangle triangle;
+    GLFWwindow *window = nullptr;
+    Triangle triangle{};
     // The canvas's WebGL context, the same for the page's life: a restore
     // brings the same context back.
-    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context{};
 };
 
 // The canvas that GLFW draws on, as the page names it.
@@ -33,6 +33,7 @@ constexpr const char *canvasTarget = "#canvas";
 // Draws one frame, or ends the program once the window's close flag is raised,
 // as the desktop's loop would end it. While the context is lost nothing is
 // drawn: every call would fail, and the canvas keeps what the browser shows.
+// cppcheck-suppress constParameterCallback ; the type is Emscripten's callback's
 void oneFrame(void *state)
 {
     const Loop *loop = static_cast<const Loop *>(state);
