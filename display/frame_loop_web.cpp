@@ -83,7 +83,10 @@ bool runFrames(GLFWwindow *window, Triangle triangle)
     // so the loop's state must not live on it; it is never freed, as the loop
     // runs for the page's whole life.
     // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
-    auto *loop = new Loop{window, triangle, emscripten_webgl_get_current_context()};
+    auto *loop = new Loop{};
+    loop->window = window;
+    loop->triangle = triangle;
+    loop->context = emscripten_webgl_get_current_context();
     // The first frame is drawn at once: the browser shows it with its next
     // frame, one frame sooner than if it waited for the loop's first call.
     oneFrame(loop);
