@@ -15,12 +15,17 @@ cd "$root"
 "$root/scripts/renew-build-dir.sh" "$root/build-sanitize"
 cmake --preset sanitize >/dev/null
 
-# Checks one file and prints its line, then its findings. clang-tidy's own
-# count of the warnings it generated and suppressed, mostly in system headers,
-# is left out; what is printed comes out at once, so files never interleave.
+# Checks one file and prints its line, then its findings: clang-tidy with
+# the arguments in tidy_args, one a line. clang-tidy's own count of the
+# warnings it generated and suppressed, mostly in system headers, is left
+# out; what is printed comes out at once, so files never interleave.
 # shellcheck disable=SC2016 # expanded by the inner shell
 check_one='
-    if report=$(clang-tidy -p build-sanitize --quiet "$1" 2>&1); then
+    IFS="
+"
+    set -f
+    # shellcheck disable=SC2086 # one argument a line
+    if report=$(clang-tidy --quiet "$1" $tidy_args 2>&1); then
         result=ok
     else
         result=FINDINGS
@@ -40,25 +45,8 @@ printf 'int main() { return 0; }\n' >build-sanitize/em_probe.cpp
 em++ -c build-sanitize/em_probe.cpp -o build-sanitize/em_probe.o >/dev/null 2>&1 || true
 # em++ quotes a word with a space as the shell does (the clone's path may
 # have one), which xargs undoes: the flags go on one line each.
-web_args=$( (em++ --cflags | sed 's/-mllvm [^ ]*//g' | xargs printf '%s\n') &&
+web_args=$(printf '%s\n' -- && (em++ --cflags | sed 's/-mllvm [^ ]*//g' | xargs printf '%s\n') &&
     printf '%s\n' -std=c++17 -Idisplay -Iapp -Itests/support)
-export web_args
-# shellcheck disable=SC2016 # expanded by the inner shell
-check_web='
-    IFS="
-"
-    set -f
-    # shellcheck disable=SC2086 # one flag a line
-    if report=$(clang-tidy --quiet "$1" -- $web_args 2>&1); then
-        result=ok
-    else
-        result=FINDINGS
-    fi
-    report=$(printf "%s\n" "$report" | grep -v -E "^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$" || true)
-    printf "clang-tidy: %s %s\n%s" "$result" "$1" "${report:+$report
-}"
-    [ "$result" = ok ]
-'
 # A file for a newer GLFW than this system's (display/*_glfw3N.cpp) needs that
 # GLFW's header; the CI leg of a release with it checks that file.
 glfw_minor=$(sed -n 's/^#define GLFW_VERSION_MINOR *\([0-9]*\).*/\1/p' /usr/include/GLFW/glfw3.h)
@@ -66,9 +54,9 @@ if find app display tests bench -name '*.cpp' ! -name '*_web.cpp' | sort |
     awk -v minor="$glfw_minor" 'match($0, /_glfw3[0-9]+\.cpp$/) {
         if (substr($0, RSTART + 6, RLENGTH - 10) + 0 > minor + 0) next
     } { print }' |
-    xargs -n 1 -P "$jobs" sh -c "$check_one" sh &&
+    tidy_args=$(printf '%s\n' -p build-sanitize) xargs -n 1 -P "$jobs" sh -c "$check_one" sh &&
     find app display tests bench -name '*_web.cpp' | sort |
-    xargs -n 1 -P "$jobs" sh -c "$check_web" sh; then
+    tidy_args=$web_args xargs -n 1 -P "$jobs" sh -c "$check_one" sh; then
     echo "clang-tidy: no findings"
 else
     echo "clang-tidy: findings above" >&2
